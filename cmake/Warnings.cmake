@@ -1,0 +1,3 @@
+function(sorvane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
