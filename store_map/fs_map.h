@@ -55,7 +55,8 @@ class fs_map {
   const unsigned int* offsets_;
 };
 
-// The library holds the only instantiations; hosts bind to its exports.
+// Instantiated in fs_map.cc, which the library exports whole; a host that
+// loads the library at run time instead of linking it compiles fs_map.cc.
 extern template class fs_map<std::string_view, std::string_view>;
 extern template class fs_map<std::string_view, int>;
 extern template class fs_map<std::string_view, long>;
