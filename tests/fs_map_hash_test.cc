@@ -12,27 +12,14 @@
 
 #include "absl/hash/hash.h"
 #include "gtest/gtest.h"
+#include "support/expect_throws_exactly.h"
 #include "store_map/fs_map.h"
 
 namespace {
 
 using featurestore::type::fs_map;
 
-template <typename E, typename Call>
-void ExpectThrowsExactly(Call&& call, const char* message) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    EXPECT_EQ(typeid(e), typeid(E))
-        << "threw " << typeid(e).name() << ": " << e.what();
-    EXPECT_STREQ(e.what(), message);
-    return;
-  } catch (...) {
-    ADD_FAILURE() << "threw something that is not a std::exception";
-    return;
-  }
-  ADD_FAILURE() << "did not throw; expected \"" << message << "\"";
-}
+using sorvane_test::ExpectThrowsExactly;
 
 // The hash a host computes itself with the same abseil in this process.
 long AbslHash(std::string_view bytes) {
