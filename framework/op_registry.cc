@@ -1,5 +1,7 @@
 #include "framework/op_registry.h"
 
+#include <stdexcept>
+
 namespace qorv {
 
 std::map<std::string, CreateFunc>& PluginRegistry::getRegistry() {
@@ -34,8 +36,12 @@ const char** get_register_names(size_t* count) {
 void free_register_names(const char** names) { delete[] names; }
 
 qorv::CreateFunc get_plugin_creator(const char* name) {
-  // std::string refuses a null pointer with std::logic_error, which hosts
-  // rely on.
+  // Hosts rely on the standard string's own refusal of a null pointer;
+  // raised here, because the string constructor computes with the pointer
+  // before it refuses it.
+  if (name == nullptr) {
+    throw std::logic_error("basic_string::_S_construct null not valid");
+  }
   return qorv::PluginRegistry::getCreateFunc(std::string(name));
 }
 
