@@ -1,10 +1,10 @@
 #pragma once
 
-#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <stdexcept>
-#include <vector>
+
+#include "custom_ops/edit_distance/bit_parallel_distance.h"
 
 namespace qorv::functor {
 
@@ -21,28 +21,17 @@ inline void check_sequence_length(std::size_t length) {
 }
 
 // Levenshtein distance with unit costs between two sequences with size(),
-// operator[] and element equality.
+// operator[] and element equality: the same number as the plain two-row
+// algorithm, computed by bit-parallel columns (bit_parallel_distance.h).
+// Bytes and units of 0 to 0xFFFF take fast tables; other elements take a
+// slower but equally exact path. A byte sequence whose shorter side,
+// without the common prefix and suffix, has at most 64 elements allocates
+// nothing.
 template <typename T>
 int edit_distance(T a, T b) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
-  const int n = static_cast<int>(a.size());
-  const int m = static_cast<int>(b.size());
-  if (n == 0 || m == 0) return n + m;
-  std::vector<int> previous(m + 1);
-  std::vector<int> current(m + 1);
-  for (int j = 0; j <= m; ++j) previous[j] = j;
-  for (int i = 1; i <= n; ++i) {
-    current[0] = i;
-    for (int j = 0; j < m; ++j) {
-      current[j + 1] = a[i - 1] == b[j]
-                           ? previous[j]
-                           : 1 + std::min({current[j], previous[j + 1],
-                                           previous[j]});
-    }
-    std::swap(previous, current);
-  }
-  return previous[m];
+  return bit_parallel::sequence_distance<T>(a, b);
 }
 
 }  // namespace qorv::functor

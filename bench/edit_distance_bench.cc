@@ -1,0 +1,276 @@
+// Times the bit-parallel distance against the plain two-row algorithm, the
+// 16-bit-unit instance against the byte instance, and a row of the operator
+// against the bare distance. Every number is the median of several samples
+// taken in this one run; kernel and baseline samples alternate so that a
+// noisy machine slows both alike. Before timing a set of pairs it checks
+// that kernel and baseline agree on every one of them.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "custom_ops/edit_distance/edit_distance.h"
+#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/utf8_decode.h"
+#include "framework/feature_value.h"
+#include "tests/support/two_row_edit_distance.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLengths[] = {8, 16, 32, 64, 128, 256, 1024};
+constexpr int kPairsPerLength = 64;
+constexpr int kSamples = 15;
+constexpr double kSampleSeconds = 0.004;
+
+// Keeps results alive so that no call is optimised away.
+volatile long g_sink = 0;
+
+template <typename Text>
+using Pairs = std::vector<std::pair<Text, Text>>;
+
+// Random texts of `length` symbols and copies of them with about a fifth of
+// their symbols substituted, inserted or deleted.
+class PairMaker {
+ public:
+  explicit PairMaker(unsigned seed) : random_(seed) {}
+
+  Pairs<std::vector<int>> symbol_pairs(int length, int symbols) {
+    Pairs<std::vector<int>> pairs;
+    for (int p = 0; p < kPairsPerLength; ++p) {
+      std::vector<int> a;
+      for (int i = 0; i < length; ++i) a.push_back(below(symbols));
+      std::vector<int> b = a;
+      for (int e = 0; e < std::max(1, length / 5); ++e) edit(b, symbols);
+      pairs.emplace_back(std::move(a), std::move(b));
+    }
+    return pairs;
+  }
+
+ private:
+  int below(int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(random_);
+  }
+
+  void edit(std::vector<int>& text, int symbols) {
+    const int size = static_cast<int>(text.size());
+    const int kind = size == 0 ? 1 : below(3);
+    if (kind == 0) {
+      text[static_cast<std::size_t>(below(size))] = below(symbols);
+    } else if (kind == 1) {
+      text.insert(text.begin() + below(size + 1), below(symbols));
+    } else {
+      text.erase(text.begin() + below(size));
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+std::string letters_of(const std::vector<int>& symbols) {
+  std::string text;
+  for (const int s : symbols) text.push_back(static_cast<char>('a' + s));
+  return text;
+}
+
+// Three-byte UTF-8 characters from U+4E00 on.
+std::string utf8_of(const std::vector<int>& symbols) {
+  std::string text;
+  for (const int s : symbols) {
+    const int code = 0x4E00 + s;
+    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+  return text;
+}
+
+template <typename Text, typename Convert>
+Pairs<Text> convert(const Pairs<std::vector<int>>& pairs, Convert convert) {
+  Pairs<Text> result;
+  for (const auto& [a, b] : pairs) result.emplace_back(convert(a), convert(b));
+  return result;
+}
+
+using Pass = std::function<void()>;
+
+// Seconds taken by `rounds` runs of `pass`.
+double seconds_for(int rounds, const Pass& pass) {
+  const auto start = Clock::now();
+  for (int r = 0; r < rounds; ++r) pass();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs of `pass` that take about kSampleSeconds.
+int rounds_for(const Pass& pass) {
+  const double once = std::max(seconds_for(1, pass), 1e-7);
+  return std::max(1, static_cast<int>(kSampleSeconds / once));
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// For each pass over `items` items, the median time per item in
+// nanoseconds; the samples of the passes alternate.
+std::vector<double> medians_ns(int items, const std::vector<Pass>& passes) {
+  std::vector<int> rounds;
+  for (const Pass& pass : passes) rounds.push_back(rounds_for(pass));
+  std::vector<std::vector<double>> samples(passes.size());
+  for (int s = 0; s < kSamples; ++s) {
+    for (std::size_t k = 0; k < passes.size(); ++k) {
+      samples[k].push_back(seconds_for(rounds[k], passes[k]) * 1e9 /
+                           (static_cast<double>(rounds[k]) * items));
+    }
+  }
+  std::vector<double> result;
+  for (const auto& sample : samples) result.push_back(median(sample));
+  return result;
+}
+
+template <typename Text, typename Distance>
+auto pass_over(const Pairs<Text>& pairs, Distance distance) {
+  return [&pairs, distance] {
+    long sum = 0;
+    for (const auto& [a, b] : pairs) sum += distance(a, b);
+    g_sink = g_sink + sum;
+  };
+}
+
+template <typename Text>
+int two_row(const Text& a, const Text& b) {
+  return sorvane_test::two_row_edit_distance(a, b);
+}
+
+template <typename Text>
+void check_same_results(const Pairs<Text>& pairs) {
+  for (const auto& [a, b] : pairs) {
+    if (qorv::functor::edit_distance<Text>(a, b) != two_row(a, b)) {
+      std::fprintf(stderr, "kernel and two-row algorithm disagree\n");
+      std::exit(1);
+    }
+  }
+}
+
+int target_ratio(int length) {
+  switch (length) {
+    case 8: return 3;
+    case 16: return 10;
+    case 32: return 15;
+    case 64: return 30;
+    case 128:
+    case 256: return 25;
+    default: return 40;
+  }
+}
+
+void letters_table(PairMaker& maker) {
+  std::printf(
+      "Random letters (26), about 20%% edits: time per pair, bytes\n\n"
+      "| length | two-row (ns) | kernel (ns) | ratio | target |\n"
+      "|---:|---:|---:|---:|---:|\n");
+  for (const int length : kLengths) {
+    const auto pairs =
+        convert<std::string>(maker.symbol_pairs(length, 26), letters_of);
+    const Pairs<std::string_view> views(pairs.begin(), pairs.end());
+    check_same_results(views);
+    const auto ns = medians_ns(
+        kPairsPerLength,
+        {pass_over(views, two_row<std::string_view>),
+         pass_over(views, qorv::functor::edit_distance<std::string_view>)});
+    std::printf("| %d | %.0f | %.1f | %.1fx | %dx |\n", length, ns[0], ns[1],
+                ns[0] / ns[1], target_ratio(length));
+  }
+}
+
+void utf8_table(PairMaker& maker) {
+  std::printf(
+      "\nThree-byte UTF-8 characters (26 of them), about 20%% edits: time "
+      "per pair over decoded units, beside bytes of the same count. The "
+      "kernel on units is edit_distance<std::wstring>, which takes copies of "
+      "both strings; the operator hands it temporaries instead.\n\n"
+      "| units | two-row on units (ns) | kernel on units (ns) | ratio | "
+      "byte kernel (ns) | units / bytes (target <= 1.3) | functor utf-8, "
+      "decoding included (ns) |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|\n");
+  qorv::functor::EditDistanceFunctor utf8("utf-8");
+  for (const int length : kLengths) {
+    const auto symbols = maker.symbol_pairs(length, 26);
+    const auto texts = convert<std::string>(symbols, utf8_of);
+    const auto units = convert<std::wstring>(symbols, [](const auto& s) {
+      return qorv::functor::decode_utf8(utf8_of(s));
+    });
+    const auto letters = convert<std::string>(symbols, letters_of);
+    const Pairs<std::string_view> letter_views(letters.begin(), letters.end());
+    check_same_results(units);
+    const auto ns = medians_ns(
+        kPairsPerLength,
+        {pass_over(units, two_row<std::wstring>),
+         pass_over(units, qorv::functor::edit_distance<std::wstring>),
+         pass_over(letter_views,
+                   qorv::functor::edit_distance<std::string_view>),
+         pass_over(texts, [&utf8](const std::string& a, const std::string& b) {
+           return utf8(a, b);
+         })});
+    std::printf("| %d | %.0f | %.1f | %.1fx | %.1f | %.2f | %.1f |\n", length,
+                ns[0], ns[1], ns[0] / ns[1], ns[2], ns[1] / ns[2], ns[3]);
+  }
+}
+
+void row_table(PairMaker& maker) {
+  std::printf(
+      "\nProcessWithInt32Outputs in Latin mode on two optional texts, beside "
+      "the bare byte kernel on the same texts: time per row\n\n"
+      "| bytes | bare kernel (ns) | row (ns) | row / kernel (target <= 1.3 "
+      "at 32) |\n"
+      "|---:|---:|---:|---:|\n");
+  const std::unique_ptr<qorv::IFeatureOP> op(createEditDistance());
+  op->Initialize("{\"feature_name\":\"f\"}");
+  for (const int length : {8, 32, 64, 256}) {
+    const auto pairs =
+        convert<std::string>(maker.symbol_pairs(length, 26), letters_of);
+    const Pairs<std::string_view> views(pairs.begin(), pairs.end());
+    std::vector<std::vector<FeatureValue>> rows;
+    for (const auto& [a, b] : pairs) {
+      rows.push_back(
+          {std::optional<std::string>(a), std::optional<std::string>(b)});
+    }
+    std::vector<int> outputs;
+    outputs.reserve(1);
+    const auto row_pass = [&] {
+      long sum = 0;
+      for (const auto& row : rows) {
+        op->ProcessWithInt32Outputs(row, outputs);
+        sum += outputs[0];
+      }
+      g_sink = g_sink + sum;
+    };
+    const auto ns = medians_ns(
+        kPairsPerLength,
+        {pass_over(views, qorv::functor::edit_distance<std::string_view>),
+         row_pass});
+    std::printf("| %d | %.1f | %.1f | %.2f |\n", length, ns[0], ns[1],
+                ns[1] / ns[0]);
+  }
+}
+
+}  // namespace
+
+int main() {
+  PairMaker maker(2024);
+  letters_table(maker);
+  utf8_table(maker);
+  row_table(maker);
+  return 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qorv::functor::bit_parallel {
+
+// One column of up to 64 rows of the distance matrix, held as the vertical
+// differences between each cell and the cell above it: bit r of `plus` is set
+// when row r + 1 exceeds row r by one, bit r of `minus` when it is one less
+// (rows counted from 0 within the word; neither bit: equal). A fresh column
+// is the matrix's first column, where every row is one more than the last.
+struct ColumnDeltas {
+  std::uint64_t plus = ~std::uint64_t{0};
+  std::uint64_t minus = 0;
+};
+
+// Moves `column` one text element to the right (Myers' bit-vector step in
+// its block form, which takes a horizontal difference from the rows above).
+// `match` has bit r set when pattern row r equals the text element;
+// `top_delta` (-1, 0 or +1) is the difference between the new and the old
+// value of the row just above the word. Returns the same difference for the
+// row selected by the single bit `bottom`.
+//
+// It works on the complement of the horizontal plus vector, which takes two
+// operations off the chain of dependent operations from one column to the
+// next.
+inline int advance(ColumnDeltas& column, std::uint64_t match, int top_delta,
+                   std::uint64_t bottom) {
+  const std::uint64_t top_minus = top_delta < 0 ? 1 : 0;
+  const std::uint64_t top_not_plus = top_delta > 0 ? 0 : 1;
+  const std::uint64_t vertical = match | column.minus;
+  const std::uint64_t eq = match | top_minus;
+  const std::uint64_t diagonal =
+      (((eq & column.plus) + column.plus) ^ column.plus) | eq;
+  const std::uint64_t not_horizontal_plus =
+      ~column.minus & (diagonal | column.plus);
+  const std::uint64_t horizontal_minus = column.plus & diagonal;
+  const int bottom_delta =
+      static_cast<int>((not_horizontal_plus & bottom) == 0) -
+      static_cast<int>((horizontal_minus & bottom) != 0);
+  const std::uint64_t not_plus_below =
+      (not_horizontal_plus << 1) | top_not_plus;
+  const std::uint64_t minus_below = (horizontal_minus << 1) | top_minus;
+  column.plus = minus_below | (~vertical & not_plus_below);
+  column.minus = vertical & ~not_plus_below;
+  return bottom_delta;
+}
+
+// A column of 1 to 64 rows just below the matrix's first row, which grows
+// by one at every step: the vertical plus vector as in ColumnDeltas, and
+// the complement of the minus vector, which takes fewer operations to
+// carry.
+struct TopColumn {
+  std::uint64_t plus = ~std::uint64_t{0};
+  std::uint64_t not_minus = ~std::uint64_t{0};
+};
+
+// The step of advance() for a TopColumn. Writing the diagonal vector as
+// `carried | match`, with carried = ((match & plus) + plus) ^ plus, and
+// moving the shifts inside the formulas leaves six operations on the path
+// from one `plus` to the next (and, add, xor, shift, and, or) instead of
+// nine, and 22 operations in all; every other term depends on the old
+// vectors and the match alone. The speed of one column is bound by both.
+inline void advance_top(TopColumn& column, std::uint64_t match) {
+  const std::uint64_t plus = column.plus;
+  const std::uint64_t not_minus = column.not_minus;
+  const std::uint64_t match_plus = match & plus;
+  const std::uint64_t carried_below = ((match_plus + plus) ^ plus) << 1;
+  const std::uint64_t not_vertical = ~match & not_minus;
+  const std::uint64_t not_minus_below = not_minus << 1;
+  // The complement of the horizontal plus vector, shifted down one row, is
+  // (carried_below & not_minus_below) | not_plus_rest.
+  const std::uint64_t not_plus_rest = ((not_minus & match) | plus) << 1;
+  const std::uint64_t plus_where_carried =
+      (not_minus_below & not_vertical) | (plus << 1);
+  const std::uint64_t plus_rest =
+      (not_vertical & not_plus_rest) | (match_plus << 1);
+  column.plus = (carried_below & plus_where_carried) | plus_rest;
+  column.not_minus =
+      (not_vertical | not_plus_rest) | (carried_below & not_minus_below);
+}
+
+// The number of set bits, without a library call on processors where the
+// count is no single instruction.
+inline int count_ones(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((bits * 0x0101010101010101) >> 56);
+}
+
+// The distance between a pattern of 1 to 64 elements and a text of
+// `text_length` elements; `match_of(j)` gives the pattern-match vector of
+// text element j. The last column's top row holds text_length; its vertical
+// differences give the bottom row.
+template <typename MatchOf>
+int single_word_distance(int pattern_length, int text_length,
+                         const MatchOf& match_of) {
+  TopColumn column;
+  int j = 0;
+  for (; j + 1 < text_length; j += 2) {
+    advance_top(column, match_of(j));
+    advance_top(column, match_of(j + 1));
+  }
+  if (j < text_length) advance_top(column, match_of(j));
+  const std::uint64_t rows = ~std::uint64_t{0} >> (64 - pattern_length);
+  return text_length + count_ones(column.plus & rows) -
+         count_ones(~column.not_minus & rows);
+}
+
+}  // namespace qorv::functor::bit_parallel

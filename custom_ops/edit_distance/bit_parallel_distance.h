@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+#include "custom_ops/edit_distance/bit_parallel_blocks.h"
+#include "custom_ops/edit_distance/bit_parallel_column.h"
+#include "custom_ops/edit_distance/block_match_table.h"
+#include "custom_ops/edit_distance/common_affix.h"
+#include "custom_ops/edit_distance/pattern_ids.h"
+#include "custom_ops/edit_distance/sequence_slice.h"
+#include "custom_ops/edit_distance/unit_table.h"
+#include "custom_ops/edit_distance/word_match_table.h"
+
+// The Levenshtein distance with unit costs by bit-parallel columns. Once
+// the common prefix and suffix are gone, one sequence is the pattern, whose
+// rows the bit vectors hold, and the other the text, read one element per
+// step: the longer one is the pattern when it fits one 64-bit word, else
+// the shorter one.
+namespace qorv::functor::bit_parallel {
+
+// A dense block table of more words than this gives way to the sparse one.
+inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
+
+template <typename Slice, typename Lookup>
+int word_distance(const Slice& pattern, const Slice& text, Lookup lookup) {
+  return single_word_distance(
+      pattern.size(), text.size(),
+      [lookup, &text](int j) { return lookup(text[j]); });
+}
+
+// A pattern of more than 64 elements, through any pattern ids.
+template <typename Slice, typename Ids>
+int block_distance_by_ids(const Slice& pattern, const Slice& text,
+                          const Ids& ids) {
+  if (block_match::DenseTable::words_for(pattern.size(), ids.size()) <=
+      kDenseTableWordLimit) {
+    const block_match::DenseTable table(pattern, ids);
+    return block_distance(pattern.size(), text.size(),
+                          [&](int j) { return table.words(ids(text[j])); });
+  }
+  block_match::SparseTable table(pattern, ids);
+  return block_distance(pattern.size(), text.size(),
+                        [&](int j) { return table.words(ids(text[j])); });
+}
+
+template <typename Slice>
+int byte_distance(const Slice& pattern, const Slice& text) {
+  if (pattern.size() <= word_match::kMaxPatternLength) {
+    const word_match::ByteTable table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
+  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern));
+}
+
+template <typename Slice>
+int equality_distance(const Slice& pattern, const Slice& text) {
+  using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
+  const Ids ids(pattern);
+  if (pattern.size() <= word_match::kMaxPatternLength) {
+    const word_match::IdTable<Ids> table(pattern, ids);
+    return word_distance(pattern, text, table.lookup());
+  }
+  return block_distance_by_ids(pattern, text, ids);
+}
+
+// Integral elements wider than a byte. The pattern's units take the
+// thread's direct table when they all lie in 0 to 0xFFFF, as decoded UTF-8
+// always does; any other unit in the pattern sends the pair to the slower
+// equality path (a text unit outside the range simply matches nothing).
+template <typename Slice>
+int unit_distance(const Slice& pattern, const Slice& text) {
+  if (pattern.size() <= word_match::kMaxPatternLength) {
+    const word_match::UnitTable<Slice> table(pattern);
+    if (table.all_fit()) return word_distance(pattern, text, table.lookup());
+  } else {
+    const pattern_ids::UnitIds<Slice> ids(pattern);
+    if (ids.all_fit()) return block_distance_by_ids(pattern, text, ids);
+  }
+  return equality_distance(pattern, text);
+}
+
+// Distance between two non-empty slices; a pattern of more than 64
+// elements is not longer than the text.
+template <typename Slice>
+int slice_distance(const Slice& pattern, const Slice& text) {
+  using Element = typename Slice::Element;
+  if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
+    return byte_distance(pattern, text);
+  } else if constexpr (std::is_integral_v<Element>) {
+    return unit_distance(pattern, text);
+  } else {
+    return equality_distance(pattern, text);
+  }
+}
+
+// Distance between two sequences of fewer than 2,147,483,647 elements each.
+template <typename T>
+int sequence_distance(const T& a, const T& b) {
+  const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
+  const SequenceSlice<T> a_rest(a, prefix,
+                                static_cast<int>(a.size()) - prefix - suffix);
+  const SequenceSlice<T> b_rest(b, prefix,
+                                static_cast<int>(b.size()) - prefix - suffix);
+  const bool a_is_shorter = a_rest.size() <= b_rest.size();
+  const SequenceSlice<T>& shorter = a_is_shorter ? a_rest : b_rest;
+  const SequenceSlice<T>& longer = a_is_shorter ? b_rest : a_rest;
+  if (shorter.size() == 0) return longer.size();
+  // One word holds both sides' rows: the longer side becomes the pattern,
+  // so that the loop runs once per element of the shorter side.
+  return longer.size() <= word_match::kMaxPatternLength
+             ? slice_distance(longer, shorter)
+             : slice_distance(shorter, longer);
+}
+
+}  // namespace qorv::functor::bit_parallel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+// The calling thread's direct table over the 16-bit range, for the
+// pattern-match vectors or pattern ids of 16-bit units. Every entry is 0
+// between two uses: a use writes only the entries of its pattern's units
+// and clears them again before it ends, exceptions included, so a thread
+// holds one use at a time.
+namespace qorv::functor::unit_table {
+
+using Table = std::array<std::uint64_t, 0x10000>;
+
+inline Table& of_this_thread() {
+  thread_local Table table{};
+  return table;
+}
+
+// Whether an integral element is a unit of 0 to 0xFFFF.
+template <typename Element>
+bool fits(Element element) {
+  return static_cast<std::make_unsigned_t<Element>>(element) <= 0xFFFF;
+}
+
+// The bits of an integral element above the 16-bit range: 0 when it fits.
+// OR-ed over a sequence they tell, without a branch per element, whether
+// the whole sequence fits.
+template <typename Element>
+auto bits_above_16(Element element) {
+  return static_cast<std::make_unsigned_t<Element>>(element) >> 16;
+}
+
+// The entry of a unit that fits; the low 16 bits of any other.
+template <typename Element>
+std::uint16_t index_of(Element element) {
+  return static_cast<std::uint16_t>(element);
+}
+
+}  // namespace qorv::functor::unit_table

@@ -1,0 +1,400 @@
+// The bit-parallel distance against the plain two-row algorithm: every
+// result must be the same, for bytes, for 16-bit units, for wider units and
+// for decoded UTF-8.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "custom_ops/edit_distance/bit_parallel_blocks.h"
+#include "custom_ops/edit_distance/block_match_table.h"
+#include "custom_ops/edit_distance/edit_distance_functor.h"
+#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/pattern_ids.h"
+#include "custom_ops/edit_distance/sequence_slice.h"
+#include "custom_ops/edit_distance/utf8_decode.h"
+#include "gtest/gtest.h"
+#include "support/two_row_edit_distance.h"
+
+namespace {
+
+using qorv::functor::edit_distance;
+using sorvane_test::two_row_edit_distance;
+
+constexpr int kMaxLength = 300;
+
+// Random texts over an alphabet, and the pair relations drawn from them.
+class TextMaker {
+ public:
+  TextMaker(std::string alphabet, std::uint32_t seed)
+      : alphabet_(std::move(alphabet)), random_(seed) {}
+
+  int below(int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(random_);
+  }
+
+  char letter() {
+    return alphabet_[static_cast<std::size_t>(
+        below(static_cast<int>(alphabet_.size())))];
+  }
+
+  std::string text(int length) {
+    std::string result;
+    for (int i = 0; i < length; ++i) result.push_back(letter());
+    return result;
+  }
+
+  // `edits` substitutions, insertions and deletions at random places.
+  std::string edited(std::string text, int edits) {
+    for (int e = 0; e < edits; ++e) {
+      const int size = static_cast<int>(text.size());
+      const int kind = size == 0 ? 1 : below(3);
+      if (kind == 0) {
+        text[static_cast<std::size_t>(below(size))] = letter();
+      } else if (kind == 1) {
+        text.insert(static_cast<std::size_t>(below(size + 1)), 1, letter());
+      } else {
+        text.erase(static_cast<std::size_t>(below(size)), 1);
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::string alphabet_;
+  std::mt19937 random_;
+};
+
+// How the second text of a pair is made from the first one, of length n.
+struct Relation {
+  const char* name;
+  std::function<std::string(TextMaker&, const std::string&)> second;
+};
+
+// Same length, no letter in common.
+std::string disjoint_text(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+const std::vector<Relation>& relations() {
+  static const std::vector<Relation> kRelations = {
+      {"equal", [](TextMaker&, const std::string& a) { return a; }},
+      {"one edit",
+       [](TextMaker& m, const std::string& a) { return m.edited(a, 1); }},
+      {"a fifth edited",
+       [](TextMaker& m, const std::string& a) {
+         return m.edited(a, static_cast<int>(a.size()) / 5 + 1);
+       }},
+      {"disjoint",
+       [](TextMaker&, const std::string& a) { return disjoint_text(a); }},
+      {"disjoint, shorter",
+       [](TextMaker& m, const std::string& a) {
+         return disjoint_text(
+             a.substr(0, m.below(static_cast<int>(a.size()) + 1)));
+       }},
+      {"unrelated",
+       [](TextMaker& m, const std::string&) {
+         return m.text(m.below(kMaxLength + 1));
+       }},
+      {"inside a longer text",
+       [](TextMaker& m, const std::string& a) {
+         return m.text(m.below(40)) + a + m.text(m.below(40));
+       }},
+      // Alignments that run far off the main diagonal.
+      {"head cut, tail added",
+       [](TextMaker& m, const std::string& a) {
+         const auto cut = std::min<std::size_t>(a.size(), m.below(80));
+         return a.substr(cut) + m.text(m.below(80));
+       }},
+      {"head added, tail cut",
+       [](TextMaker& m, const std::string& a) {
+         const auto cut = std::min<std::size_t>(a.size(), m.below(80));
+         return m.text(m.below(80)) + a.substr(0, a.size() - cut);
+       }},
+  };
+  return kRelations;
+}
+
+// The letters as units, one-to-one, so that distances do not change.
+std::wstring as_units(const std::string& text,
+                      const std::function<wchar_t(char)>& unit_of) {
+  std::wstring units;
+  for (const char c : text) units.push_back(unit_of(c));
+  return units;
+}
+
+wchar_t ascii_unit(char c) { return static_cast<wchar_t>(c); }
+
+// Above 0x7FF, surrogates and the top of the 16-bit range.
+wchar_t high_unit(char c) {
+  return static_cast<wchar_t>(c < 'a' ? 0xD800 + c : 0xFFFF - (c - 'a'));
+}
+
+// Some letters become units outside the 16-bit range: above it, far above
+// it, and negative.
+wchar_t wide_unit(char c) {
+  switch (c) {
+    case 'a': return static_cast<wchar_t>(0x10000);
+    case 'c': return static_cast<wchar_t>(0x7FFFFFFF);
+    case 'e': return static_cast<wchar_t>(-1);
+    case 'A': return static_cast<wchar_t>(0x1F600);
+    default: return static_cast<wchar_t>(0x4E00 + c);
+  }
+}
+
+// Fills the stack below the caller with a non-zero pattern, so that a table
+// on the stack that is read before it is written shows up as wrong results
+// instead of passing by luck on zeroed memory.
+[[gnu::noinline]] void dirty_the_stack() {
+  volatile unsigned char bytes[16384];
+  for (auto& byte : bytes) byte = 0xA5;
+}
+
+// Checks every instance on one pair, both ways round; false on a mismatch.
+bool agrees_everywhere(const std::string& a, const std::string& b) {
+  const int expected = two_row_edit_distance(a, b);
+  dirty_the_stack();
+  bool agrees = true;
+  const auto expect = [&](int actual, const char* instance) {
+    EXPECT_EQ(actual, expected) << instance << "\n a=" << a << "\n b=" << b;
+    agrees = agrees && actual == expected;
+  };
+  expect(edit_distance<std::string_view>(a, b), "bytes");
+  expect(edit_distance<std::string_view>(b, a), "bytes, swapped");
+  for (const auto& unit_of : {ascii_unit, high_unit, wide_unit}) {
+    const std::wstring wa = as_units(a, unit_of);
+    const std::wstring wb = as_units(b, unit_of);
+    expect(edit_distance<std::wstring>(wa, wb), "units");
+    expect(edit_distance<std::wstring>(wb, wa), "units, swapped");
+  }
+  return agrees;
+}
+
+struct Alphabet {
+  const char* name;
+  const char* letters;
+  std::uint32_t seed;
+};
+
+void PrintTo(const Alphabet& alphabet, std::ostream* out) {
+  *out << alphabet.name;
+}
+
+class RandomPairs : public testing::TestWithParam<Alphabet> {};
+
+TEST_P(RandomPairs, AgreeWithTheTwoRowAlgorithmAtEveryLength) {
+  TextMaker maker(GetParam().letters, GetParam().seed);
+  for (const Relation& relation : relations()) {
+    for (int length = 0; length <= kMaxLength; ++length) {
+      const std::string a = maker.text(length);
+      const std::string b = relation.second(maker, a);
+      ASSERT_TRUE(agrees_everywhere(a, b))
+          << relation.name << ", length " << length;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alphabets, RandomPairs,
+    testing::Values(Alphabet{"two", "ab", 11},
+                    Alphabet{"twentysix", "abcdefghijklmnopqrstuvwxyz", 26}),
+    [](const auto& info) { return info.param.name; });
+
+// Units above 0xFFFF and negative ones whose low 16 bits equal units of a
+// pattern that lies in the 16-bit range: they must match nothing.
+wchar_t colliding_unit(char c) {
+  switch (c) {
+    case 'a': return static_cast<wchar_t>(0x0041);
+    case 'b': return static_cast<wchar_t>(0x4E00);
+    case 'c': return static_cast<wchar_t>(0xFFFF);
+    case 'd': return static_cast<wchar_t>(0x0000);
+    case 'e': return static_cast<wchar_t>(0x10041);
+    case 'f': return static_cast<wchar_t>(0x7FFF4E00);
+    case 'g': return static_cast<wchar_t>(-1);
+    default: return static_cast<wchar_t>(0x10000);
+  }
+}
+
+TEST(WideUnits, NeverMatchTheUnitsOfAPatternInThe16BitRange) {
+  TextMaker pattern_maker("abcd", 31);
+  TextMaker text_maker("abcdefgh", 32);
+  for (const int length : {1, 5, 40, 64, 65, 100, 200}) {
+    const std::string pattern = pattern_maker.text(length);
+    const std::string text = text_maker.edited(pattern, length / 2 + 1) +
+                             text_maker.text(length / 2 + 1);
+    const std::wstring units = as_units(pattern, colliding_unit);
+    const std::wstring other = as_units(text, colliding_unit);
+    const int expected = two_row_edit_distance(units, other);
+    EXPECT_EQ(edit_distance<std::wstring>(units, other), expected) << length;
+    EXPECT_EQ(edit_distance<std::wstring>(other, units), expected) << length;
+  }
+}
+
+// Sequences of whole characters and malformed pieces: ASCII, two-byte,
+// three-byte (surrogates as well), four-byte characters that decode to
+// surrogate pairs, overlong forms, stray continuation bytes and 0xF8-0xFF.
+class Utf8Maker {
+ public:
+  explicit Utf8Maker(std::uint32_t seed) : random_(seed) {}
+
+  int below(int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(random_);
+  }
+
+  std::string piece() {
+    static const char* const kPieces[] = {"a",
+                                          "b",
+                                          "z",
+                                          "\xC3\xA9",
+                                          "\xD0\x96",
+                                          "\xE0\xA0\x80",
+                                          "\xE4\xB8\xAD",
+                                          "\xE6\x97\xA5",
+                                          "\xED\xA0\xBD",
+                                          "\xEF\xBF\xBF",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xF0\x9F\x98\x81",
+                                          "\xF4\x8F\xBF\xBF",
+                                          "\xF0\x80\x81\x81",
+                                          "\x80",
+                                          "\xBF",
+                                          "\xF8",
+                                          "\xFF"};
+    return kPieces[below(static_cast<int>(std::size(kPieces)))];
+  }
+
+  std::string text(int pieces) {
+    std::string result;
+    for (int i = 0; i < pieces; ++i) result += piece();
+    // Now and then a sequence cut short by the end of the text.
+    if (below(4) == 0) result += "\xE4\xB8";
+    return result;
+  }
+
+  std::string edited(const std::string& text, int edits) {
+    std::string result = text;
+    for (int e = 0; e < edits && !result.empty(); ++e) {
+      const auto at =
+          static_cast<std::size_t>(below(static_cast<int>(result.size())));
+      result.replace(at, static_cast<std::size_t>(below(4)), piece());
+    }
+    return result;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(DecodedUtf8, AgreesWithTheTwoRowAlgorithmOnDecodedUnits) {
+  qorv::functor::EditDistanceFunctor utf8("utf-8");
+  qorv::functor::EditDistanceFunctor latin("latin");
+  Utf8Maker maker(8);
+  for (int pieces = 0; pieces <= kMaxLength; ++pieces) {
+    const std::string a = maker.text(pieces);
+    for (const std::string& b :
+         {a, maker.edited(a, 1), maker.edited(a, pieces / 5 + 1),
+          maker.text(maker.below(kMaxLength + 1))}) {
+      const std::wstring ua = qorv::functor::decode_utf8(a);
+      const std::wstring ub = qorv::functor::decode_utf8(b);
+      ASSERT_EQ(utf8(a, b), two_row_edit_distance(ua, ub)) << pieces;
+      ASSERT_EQ(utf8(b, a), two_row_edit_distance(ua, ub)) << pieces;
+      ASSERT_EQ(latin(a, b), two_row_edit_distance(a, b)) << pieces;
+    }
+  }
+}
+
+// The band of the block kernel, tried with every limit: never below the
+// true distance, and exact whenever the limit reaches the true distance.
+// Besides random pairs, pairs whose only best alignment runs along an edge
+// of the band: a head of `cut` letters deleted from one side and a tail of
+// `added` letters inserted on the other, with letters the rest never uses.
+struct BandCase {
+  std::string pattern;
+  std::string text;
+};
+
+std::vector<BandCase> band_cases() {
+  std::vector<BandCase> cases;
+  TextMaker maker("abcd", 5);
+  for (const int length : {65, 100, 129, 200}) {
+    const std::string pattern = maker.text(length);
+    cases.push_back(
+        {pattern, maker.edited(pattern, length / 4) + maker.text(length / 4)});
+  }
+  TextMaker head_maker("xy", 6);
+  for (const int common : {70, 130}) {
+    const std::string middle = maker.text(common);
+    for (const int cut : {1, 62, 63, 64, 65, 66}) {
+      for (const int added : {cut, cut + 1, cut + 3}) {
+        const std::string head = head_maker.text(cut);
+        const std::string tail = head_maker.text(added);
+        // Deletions first, then insertions; and the other way round.
+        cases.push_back({head + middle, middle + tail});
+        cases.push_back({middle + head, tail + middle});
+      }
+    }
+  }
+  return cases;
+}
+
+TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
+  namespace bp = qorv::functor::bit_parallel;
+  namespace ids = qorv::functor::pattern_ids;
+  using Slice = qorv::functor::SequenceSlice<std::string>;
+  for (const BandCase& c : band_cases()) {
+    ASSERT_LE(c.pattern.size(), c.text.size());
+    const Slice pattern(c.pattern, 0, static_cast<int>(c.pattern.size()));
+    const Slice text(c.text, 0, static_cast<int>(c.text.size()));
+    const ids::ByteIds byte_ids(pattern);
+    const qorv::functor::block_match::DenseTable table(pattern, byte_ids);
+    const auto match_of = [&](int j) { return table.words(byte_ids(text[j])); };
+    const int expected = two_row_edit_distance(c.pattern, c.text);
+    for (int limit = text.size() - pattern.size(); limit <= text.size();
+         ++limit) {
+      const int banded = bp::banded_block_distance(pattern.size(), text.size(),
+                                                   limit, match_of);
+      ASSERT_GE(banded, expected) << c.pattern << "\n"
+                                  << c.text << "\nlimit " << limit;
+      if (limit >= expected) {
+        ASSERT_EQ(banded, expected) << c.pattern << "\n"
+                                    << c.text << "\nlimit " << limit;
+      }
+    }
+  }
+}
+
+// The sparse table, which only very long patterns with large alphabets
+// reach, gives the same distances as the two-row algorithm.
+TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
+  namespace bp = qorv::functor::bit_parallel;
+  namespace ids = qorv::functor::pattern_ids;
+  using Slice = qorv::functor::SequenceSlice<std::string>;
+  // Many letters, so that most blocks hold a letter once or not at all.
+  TextMaker maker("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 7);
+  for (const int length : {65, 100, 128, 129, 250, 300}) {
+    const std::string pattern_text = maker.text(length);
+    const std::string text_text =
+        maker.edited(pattern_text, length / 4) + maker.text(length / 4);
+    const Slice pattern(pattern_text, 0, length);
+    const Slice text(text_text, 0, static_cast<int>(text_text.size()));
+    const ids::ByteIds byte_ids(pattern);
+    qorv::functor::block_match::SparseTable table(pattern, byte_ids);
+    EXPECT_EQ(bp::block_distance(
+                  length, text.size(),
+                  [&](int j) { return table.words(byte_ids(text[j])); }),
+              two_row_edit_distance(pattern_text, text_text))
+        << length;
+  }
+}
+
+}  // namespace
