@@ -45,49 +45,32 @@ class ByteIds {
   std::uint32_t distinct_ = 0;
 };
 
-// Units of 0 to 0xFFFF: the thread's direct table (unit_table.h), cleared
-// again on destruction. The pattern must outlive the ids; the ids are
-// usable only when all_fit() says that the pattern holds only such units.
-// A text unit outside the range has id 0.
+// Units of 0 to 0xFFFF: ids kept in the thread's direct table for one use
+// (unit_table::PatternUse). The ids are usable only when all_fit() says that
+// the pattern holds only such units. A text unit outside the range has id 0.
 template <typename Pattern>
 class UnitIds {
  public:
   explicit UnitIds(const Pattern& pattern)
-      : table_(unit_table::of_this_thread()), pattern_(pattern) {
-    decltype(unit_table::bits_above_16(pattern[0])) above = 0;
-    for (int i = 0; i < pattern_.size(); ++i) {
-      std::uint64_t& id = table_[unit_table::index_of(pattern_[i])];
-      distinct_ += id == 0 ? 1 : 0;
-      id = id == 0 ? distinct_ : id;
-      above |= unit_table::bits_above_16(pattern_[i]);
-    }
-    all_fit_ = above == 0;
-  }
+      : use_(pattern, [this](std::uint64_t& id, int) {
+          distinct_ += id == 0 ? 1 : 0;
+          id = id == 0 ? distinct_ : id;
+        }) {}
 
-  ~UnitIds() {
-    for (int i = 0; i < pattern_.size(); ++i) {
-      table_[unit_table::index_of(pattern_[i])] = 0;
-    }
-  }
-
-  UnitIds(const UnitIds&) = delete;
-  UnitIds& operator=(const UnitIds&) = delete;
-
-  bool all_fit() const { return all_fit_; }
+  bool all_fit() const { return use_.all_fit(); }
 
   template <typename Element>
   std::uint32_t operator()(Element unit) const {
-    const std::uint64_t id = table_[unit_table::index_of(unit)];
+    const std::uint64_t id = use_.table()[unit_table::index_of(unit)];
     return unit_table::fits(unit) ? static_cast<std::uint32_t>(id) : 0;
   }
 
   std::uint32_t size() const { return distinct_ + 1; }
 
  private:
-  unit_table::Table& table_;
-  const Pattern& pattern_;
+  // Declared before the use, whose construction counts them.
   std::uint32_t distinct_ = 0;
-  bool all_fit_ = false;
+  unit_table::PatternUse<Pattern> use_;
 };
 
 // Any element type with equality: a linear search among the distinct

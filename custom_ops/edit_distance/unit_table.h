@@ -38,4 +38,41 @@ std::uint16_t index_of(Element element) {
   return static_cast<std::uint16_t>(element);
 }
 
+// One use of the thread's table by a pattern. The constructor hands each
+// pattern unit's entry, in order, to `fill` (entry, position); the
+// destructor sets those entries back to 0. all_fit() tells whether every
+// unit of the pattern lies in the 16-bit range; the table serves the
+// pattern only then. The pattern must outlive the use.
+template <typename Pattern>
+class PatternUse {
+ public:
+  template <typename Fill>
+  PatternUse(const Pattern& pattern, Fill fill)
+      : table_(of_this_thread()), pattern_(pattern) {
+    decltype(bits_above_16(pattern[0])) above = 0;
+    for (int i = 0; i < pattern_.size(); ++i) {
+      fill(table_[index_of(pattern_[i])], i);
+      above |= bits_above_16(pattern_[i]);
+    }
+    all_fit_ = above == 0;
+  }
+
+  ~PatternUse() {
+    for (int i = 0; i < pattern_.size(); ++i) {
+      table_[index_of(pattern_[i])] = 0;
+    }
+  }
+
+  PatternUse(const PatternUse&) = delete;
+  PatternUse& operator=(const PatternUse&) = delete;
+
+  bool all_fit() const { return all_fit_; }
+  const Table& table() const { return table_; }
+
+ private:
+  Table& table_;
+  const Pattern& pattern_;
+  bool all_fit_ = false;
+};
+
 }  // namespace qorv::functor::unit_table

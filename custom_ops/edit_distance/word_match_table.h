@@ -52,37 +52,22 @@ class ByteTable {
   std::array<std::uint64_t, 256> vectors_;
 };
 
-// Units of 0 to 0xFFFF: the thread's direct table (unit_table.h), cleared
-// again on destruction. The pattern must outlive the table; the table is
-// usable only when all_fit() says that the pattern holds only such units.
-// A text unit outside the range matches nothing.
+// Units of 0 to 0xFFFF: vectors kept in the thread's direct table for one
+// use (unit_table::PatternUse). The table is usable only when all_fit() says
+// that the pattern holds only such units. A text unit outside the range
+// matches nothing.
 template <typename Pattern>
 class UnitTable {
  public:
   explicit UnitTable(const Pattern& pattern)
-      : table_(unit_table::of_this_thread()), pattern_(pattern) {
-    std::uint64_t row = 1;
-    decltype(unit_table::bits_above_16(pattern[0])) above = 0;
-    for (int i = 0; i < pattern_.size(); ++i, row <<= 1) {
-      table_[unit_table::index_of(pattern_[i])] |= row;
-      above |= unit_table::bits_above_16(pattern_[i]);
-    }
-    all_fit_ = above == 0;
-  }
+      : use_(pattern, [](std::uint64_t& vector, int row) {
+          vector |= std::uint64_t{1} << row;
+        }) {}
 
-  ~UnitTable() {
-    for (int i = 0; i < pattern_.size(); ++i) {
-      table_[unit_table::index_of(pattern_[i])] = 0;
-    }
-  }
-
-  UnitTable(const UnitTable&) = delete;
-  UnitTable& operator=(const UnitTable&) = delete;
-
-  bool all_fit() const { return all_fit_; }
+  bool all_fit() const { return use_.all_fit(); }
 
   auto lookup() const {
-    return [vectors = table_.data()](auto unit) -> std::uint64_t {
+    return [vectors = use_.table().data()](auto unit) -> std::uint64_t {
       // A branch rather than a select: decoded text never takes it, so it
       // costs less than making every lookup wait for the test.
       if (!unit_table::fits(unit)) return 0;
@@ -91,9 +76,7 @@ class UnitTable {
   }
 
  private:
-  unit_table::Table& table_;
-  const Pattern& pattern_;
-  bool all_fit_ = false;
+  unit_table::PatternUse<Pattern> use_;
 };
 
 // Any element, through pattern ids (pattern_ids.h) that outlive the table.
