@@ -198,8 +198,9 @@ void utf8_table(PairMaker& maker) {
   std::printf(
       "\nThree-byte UTF-8 characters (26 of them), about 20%% edits: time "
       "per pair over decoded units, beside bytes of the same count. The "
-      "kernel on units is edit_distance<std::wstring>, which takes copies of "
-      "both strings; the operator hands it temporaries instead.\n\n"
+      "kernel on units runs on std::wstring_view, the same code as the "
+      "operator's edit_distance<std::wstring>, which is handed its decoded "
+      "temporaries and so copies nothing either.\n\n"
       "| units | two-row on units (ns) | kernel on units (ns) | ratio | "
       "byte kernel (ns) | units / bytes (target <= 1.3) | functor utf-8, "
       "decoding included (ns) |\n"
@@ -214,10 +215,12 @@ void utf8_table(PairMaker& maker) {
     const auto letters = convert<std::string>(symbols, letters_of);
     const Pairs<std::string_view> letter_views(letters.begin(), letters.end());
     check_same_results(units);
+    const Pairs<std::wstring_view> unit_views(units.begin(), units.end());
     const auto ns = medians_ns(
         kPairsPerLength,
         {pass_over(units, two_row<std::wstring>),
-         pass_over(units, qorv::functor::edit_distance<std::wstring>),
+         pass_over(unit_views,
+                   qorv::functor::edit_distance<std::wstring_view>),
          pass_over(letter_views,
                    qorv::functor::edit_distance<std::string_view>),
          pass_over(texts, [&utf8](const std::string& a, const std::string& b) {

@@ -55,38 +55,51 @@ struct TopColumn {
   std::uint64_t not_minus = ~std::uint64_t{0};
 };
 
-// The step of advance() for a TopColumn. Writing the diagonal vector as
-// `carried | match`, with carried = ((match & plus) + plus) ^ plus, and
-// moving the shifts inside the formulas leaves six operations on the path
-// from one `plus` to the next (and, add, xor, shift, and, or) instead of
-// nine, and 22 operations in all; every other term depends on the old
-// vectors and the match alone. The speed of one column is bound by both.
-inline void advance_top(TopColumn& column, std::uint64_t match) {
+// The step of advance() for a TopColumn, with every term taken one row
+// down before it is combined. Where a row of the old plus vector is set, the
+// new one holds the complement of the shifted sum ((match & plus) + plus),
+// elsewhere that sum masked; so the new plus vector is
+// (sum_below & keep) ^ flip, where keep and flip come from the old vectors
+// and the match alone. From one plus vector to the next that leaves and,
+// add-with-shift (one lea), and, xor: four or five operations as the
+// compiler groups the masks, where the textbook step has nine. A column's
+// speed is bound by that path and by the operation count.
+[[gnu::always_inline]] inline void advance_top(TopColumn& column,
+                                               std::uint64_t match) {
   const std::uint64_t plus = column.plus;
   const std::uint64_t not_minus = column.not_minus;
-  const std::uint64_t match_plus = match & plus;
-  const std::uint64_t carried_below = ((match_plus + plus) ^ plus) << 1;
-  const std::uint64_t not_vertical = ~match & not_minus;
+  const std::uint64_t plus_below = plus << 1;
+  const std::uint64_t match_below = match << 1;
   const std::uint64_t not_minus_below = not_minus << 1;
-  // The complement of the horizontal plus vector, shifted down one row, is
-  // (carried_below & not_minus_below) | not_plus_rest.
-  const std::uint64_t not_plus_rest = ((not_minus & match) | plus) << 1;
-  const std::uint64_t plus_where_carried =
-      (not_minus_below & not_vertical) | (plus << 1);
-  const std::uint64_t plus_rest =
-      (not_vertical & not_plus_rest) | (match_plus << 1);
-  column.plus = (carried_below & plus_where_carried) | plus_rest;
+  const std::uint64_t not_vertical = ~match & not_minus;
+  const std::uint64_t sum_below = plus_below + 2 * (match & plus);
+  const std::uint64_t free_below = not_vertical & not_minus_below;
+  const std::uint64_t keep = ~match_below & (plus_below ^ free_below);
+  const std::uint64_t flip = plus_below | (free_below & match_below);
+  column.plus = (sum_below & keep) ^ flip;
   column.not_minus =
-      (not_vertical | not_plus_rest) | (carried_below & not_minus_below);
+      (not_minus_below & (sum_below | match_below | plus_below)) |
+      not_vertical;
 }
 
-// The number of set bits, without a library call on processors where the
-// count is no single instruction.
-inline int count_ones(std::uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555;
-  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((bits * 0x0101010101010101) >> 56);
+// The number of set bits in `plus` minus the number in `minus`: one
+// bit-parallel count of both that shares the final multiply, and needs no
+// library call on processors where the count is no single instruction.
+inline int count_difference(std::uint64_t plus, std::uint64_t minus) {
+  constexpr std::uint64_t kOdd = 0x5555555555555555;
+  constexpr std::uint64_t kPairs = 0x3333333333333333;
+  constexpr std::uint64_t kNibbles = 0x0F0F0F0F0F0F0F0F;
+  constexpr std::uint64_t kBytes = 0x0101010101010101;
+  plus -= (plus >> 1) & kOdd;
+  minus -= (minus >> 1) & kOdd;
+  plus = (plus & kPairs) + ((plus >> 2) & kPairs);
+  minus = (minus & kPairs) + ((minus >> 2) & kPairs);
+  plus = (plus + (plus >> 4)) & kNibbles;
+  minus = (minus + (minus >> 4)) & kNibbles;
+  // Every byte now counts at most 8 bits: 8 - minus borrows from no other
+  // byte, and the sum of all bytes, at most 128, fits the top one.
+  const std::uint64_t bytes = plus + (8 * kBytes - minus);
+  return static_cast<int>((bytes * kBytes) >> 56) - 64;
 }
 
 // The distance between a pattern of 1 to 64 elements and a text of
@@ -94,7 +107,7 @@ inline int count_ones(std::uint64_t bits) {
 // text element j. The last column's top row holds text_length; its vertical
 // differences give the bottom row.
 template <typename MatchOf>
-int single_word_distance(int pattern_length, int text_length,
+[[gnu::always_inline]] inline int single_word_distance(int pattern_length, int text_length,
                          const MatchOf& match_of) {
   TopColumn column;
   int j = 0;
@@ -104,8 +117,8 @@ int single_word_distance(int pattern_length, int text_length,
   }
   if (j < text_length) advance_top(column, match_of(j));
   const std::uint64_t rows = ~std::uint64_t{0} >> (64 - pattern_length);
-  return text_length + count_ones(column.plus & rows) -
-         count_ones(~column.not_minus & rows);
+  return text_length +
+         count_difference(column.plus & rows, ~column.not_minus & rows);
 }
 
 }  // namespace qorv::functor::bit_parallel

@@ -23,7 +23,7 @@ namespace qorv::functor::bit_parallel {
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
 
 template <typename Slice, typename Lookup>
-int word_distance(const Slice& pattern, const Slice& text, Lookup lookup) {
+[[gnu::always_inline]] inline int word_distance(const Slice& pattern, const Slice& text, Lookup lookup) {
   return single_word_distance(
       pattern.size(), text.size(),
       [lookup, &text](int j) { return lookup(text[j]); });
@@ -45,7 +45,7 @@ int block_distance_by_ids(const Slice& pattern, const Slice& text,
 }
 
 template <typename Slice>
-int byte_distance(const Slice& pattern, const Slice& text) {
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text) {
   if (pattern.size() <= word_match::kMaxPatternLength) {
     const word_match::ByteTable table(pattern, text);
     return word_distance(pattern, text, table.lookup());
