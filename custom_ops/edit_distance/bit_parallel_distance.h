@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "custom_ops/edit_distance/bit_parallel_blocks.h"
@@ -46,8 +47,14 @@ int block_distance_by_ids(const Slice& pattern, const Slice& text,
 
 template <typename Slice>
 [[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text) {
+  // Narrower vectors make a smaller table, which is cheaper to clear.
+  using ShortTable = word_match::ByteTable<std::uint16_t>;
+  if (pattern.size() <= ShortTable::kMaxPatternLength) {
+    const ShortTable table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
   if (pattern.size() <= word_match::kMaxPatternLength) {
-    const word_match::ByteTable table(pattern, text);
+    const word_match::ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
   return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern));

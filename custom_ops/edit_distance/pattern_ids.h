@@ -52,7 +52,7 @@ template <typename Pattern>
 class UnitIds {
  public:
   explicit UnitIds(const Pattern& pattern)
-      : use_(pattern, [this](std::uint64_t& id, int) {
+      : use_(pattern, [this](std::uint64_t& id) {
           distinct_ += id == 0 ? 1 : 0;
           id = id == 0 ? distinct_ : id;
         }) {}

@@ -24,13 +24,6 @@ bool fits(Element element) {
   return static_cast<std::make_unsigned_t<Element>>(element) <= 0xFFFF;
 }
 
-// The bits of an integral element above the 16-bit range: 0 when it fits.
-// OR-ed over a sequence they tell, without a branch per element, whether
-// the whole sequence fits.
-template <typename Element>
-auto bits_above_16(Element element) {
-  return static_cast<std::make_unsigned_t<Element>>(element) >> 16;
-}
 
 // The entry of a unit that fits; the low 16 bits of any other.
 template <typename Element>
@@ -39,8 +32,8 @@ std::uint16_t index_of(Element element) {
 }
 
 // One use of the thread's table by a pattern. The constructor hands each
-// pattern unit's entry, in order, to `fill` (entry, position); the
-// destructor sets those entries back to 0. all_fit() tells whether every
+// pattern unit's entry, in order, to `fill`; the destructor sets those
+// entries back to 0. all_fit() tells whether every
 // unit of the pattern lies in the 16-bit range; the table serves the
 // pattern only then. The pattern must outlive the use.
 template <typename Pattern>
@@ -49,12 +42,15 @@ class PatternUse {
   template <typename Fill>
   PatternUse(const Pattern& pattern, Fill fill)
       : table_(of_this_thread()), pattern_(pattern) {
-    decltype(bits_above_16(pattern[0])) above = 0;
+    // The units OR-ed together have a bit above the 16-bit range set
+    // exactly when one of them has: one test for the whole pattern instead
+    // of a branch per unit.
+    std::make_unsigned_t<typename Pattern::Element> all_units = 0;
     for (int i = 0; i < pattern_.size(); ++i) {
-      fill(table_[index_of(pattern_[i])], i);
-      above |= bits_above_16(pattern_[i]);
+      all_units |= pattern_[i];
+      fill(table_[index_of(pattern_[i])]);
     }
-    all_fit_ = above == 0;
+    all_fit_ = fits(all_units);
   }
 
   ~PatternUse() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "custom_ops/edit_distance/pattern_ids.h"
 #include "custom_ops/edit_distance/unit_table.h"
@@ -15,41 +17,56 @@ namespace qorv::functor::word_match {
 
 inline constexpr int kMaxPatternLength = 64;
 
-// Bytes: 256 vectors on the stack; no allocation. Only the vectors of
-// bytes that occur in the pattern or in the text are ever read, so for
-// short sequences only those are cleared, which costs less than clearing
-// all 256.
+// Bytes: 256 vectors of the type Vector on the stack, for a pattern of at
+// most as many elements as Vector has bits; no allocation. Only the vectors
+// of bytes that occur in the pattern or in the text are ever read. Clearing
+// just those costs one store each, clearing all of them a fixed number of
+// wide stores; the table does whichever is less work.
+template <typename Vector>
 class ByteTable {
  public:
+  static constexpr int kMaxPatternLength = 8 * sizeof(Vector);
+
   template <typename Pattern, typename Text>
   ByteTable(const Pattern& pattern, const Text& text) {
     if (pattern.size() + text.size() < kClearAllFromLength) {
       for (int j = 0; j < text.size(); ++j) vector_of(text[j]) = 0;
       for (int i = 0; i < pattern.size(); ++i) vector_of(pattern[i]) = 0;
     } else {
-      vectors_.fill(0);
+      clear_all(std::make_index_sequence<kBytes>());
     }
-    std::uint64_t row = 1;
+    Vector row = 1;
     for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
       vector_of(pattern[i]) |= row;
     }
   }
 
   auto lookup() const {
-    return [vectors = vectors_.data()](auto element) {
+    return [vectors = vectors_.data()](auto element) -> std::uint64_t {
       return vectors[pattern_ids::byte_of(element)];
     };
   }
 
  private:
-  static constexpr int kClearAllFromLength = 96;
+  static constexpr std::size_t kBytes = 256;
+  // Where one store per element of both sequences starts to cost more than
+  // clearing the whole table.
+  static constexpr int kClearAllFromLength = sizeof(Vector) <= 2 ? 16 : 96;
+
+  // Spelled out one entry at a time so that the compiler emits a run of
+  // wide stores: a memset of this size would go through a string
+  // instruction, whose start-up alone costs more than the run.
+  template <std::size_t... Byte>
+  void clear_all(std::index_sequence<Byte...>) {
+    ((vectors_[Byte] = 0), ...);
+  }
 
   template <typename Element>
-  std::uint64_t& vector_of(Element element) {
+  Vector& vector_of(Element element) {
     return vectors_[pattern_ids::byte_of(element)];
   }
 
-  std::array<std::uint64_t, 256> vectors_;
+  std::array<Vector, kBytes> vectors_;
 };
 
 // Units of 0 to 0xFFFF: vectors kept in the thread's direct table for one
@@ -60,8 +77,9 @@ template <typename Pattern>
 class UnitTable {
  public:
   explicit UnitTable(const Pattern& pattern)
-      : use_(pattern, [](std::uint64_t& vector, int row) {
-          vector |= std::uint64_t{1} << row;
+      : use_(pattern, [row = std::uint64_t{1}](std::uint64_t& vector) mutable {
+          vector |= row;
+          row <<= 1;
         }) {}
 
   bool all_fit() const { return use_.all_fit(); }
