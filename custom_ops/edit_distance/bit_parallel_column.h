@@ -78,8 +78,7 @@ struct TopColumn {
   const std::uint64_t flip = plus_below | (free_below & match_below);
   column.plus = (sum_below & keep) ^ flip;
   column.not_minus =
-      (not_minus_below & (sum_below | match_below | plus_below)) |
-      not_vertical;
+      (not_minus_below & (sum_below | match_below | plus_below)) | not_vertical;
 }
 
 // The number of set bits in `plus` minus the number in `minus`: one
@@ -107,8 +106,8 @@ inline int count_difference(std::uint64_t plus, std::uint64_t minus) {
 // text element j. The last column's top row holds text_length; its vertical
 // differences give the bottom row.
 template <typename MatchOf>
-[[gnu::always_inline]] inline int single_word_distance(int pattern_length, int text_length,
-                         const MatchOf& match_of) {
+[[gnu::always_inline]] inline int single_word_distance(
+    int pattern_length, int text_length, const MatchOf& match_of) {
   TopColumn column;
   int j = 0;
   for (; j + 1 < text_length; j += 2) {

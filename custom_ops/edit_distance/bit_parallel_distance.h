@@ -24,7 +24,9 @@ namespace qorv::functor::bit_parallel {
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
 
 template <typename Slice, typename Lookup>
-[[gnu::always_inline]] inline int word_distance(const Slice& pattern, const Slice& text, Lookup lookup) {
+[[gnu::always_inline]] inline int word_distance(const Slice& pattern,
+                                                const Slice& text,
+                                                Lookup lookup) {
   return single_word_distance(
       pattern.size(), text.size(),
       [lookup, &text](int j) { return lookup(text[j]); });
@@ -46,7 +48,8 @@ int block_distance_by_ids(const Slice& pattern, const Slice& text,
 }
 
 template <typename Slice>
-[[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text) {
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
+                                                const Slice& text) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {

@@ -24,7 +24,6 @@ bool fits(Element element) {
   return static_cast<std::make_unsigned_t<Element>>(element) <= 0xFFFF;
 }
 
-
 // The entry of a unit that fits; the low 16 bits of any other.
 template <typename Element>
 std::uint16_t index_of(Element element) {
@@ -33,9 +32,9 @@ std::uint16_t index_of(Element element) {
 
 // One use of the thread's table by a pattern. The constructor hands each
 // pattern unit's entry, in order, to `fill`; the destructor sets those
-// entries back to 0. all_fit() tells whether every
-// unit of the pattern lies in the 16-bit range; the table serves the
-// pattern only then. The pattern must outlive the use.
+// entries back to 0. all_fit() tells whether every unit of the pattern lies
+// in the 16-bit range; the table serves the pattern only then. The pattern
+// must outlive the use.
 template <typename Pattern>
 class PatternUse {
  public:

@@ -54,8 +54,8 @@ class ByteTable {
   static constexpr int kClearAllFromLength = sizeof(Vector) <= 2 ? 16 : 96;
 
   // Spelled out one entry at a time so that the compiler emits a run of
-  // wide stores: a memset of this size would go through a string
-  // instruction, whose start-up alone costs more than the run.
+  // wide stores: a memset of the 16-bit table goes through a string
+  // instruction whose start-up alone costs more than the whole run.
   template <std::size_t... Byte>
   void clear_all(std::index_sequence<Byte...>) {
     ((vectors_[Byte] = 0), ...);
