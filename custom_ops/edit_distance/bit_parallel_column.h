@@ -71,10 +71,11 @@ struct TopColumn {
   const std::uint64_t plus_below = plus << 1;
   const std::uint64_t match_below = match << 1;
   const std::uint64_t not_minus_below = not_minus << 1;
-  const std::uint64_t not_vertical = ~match & not_minus;
+  const std::uint64_t not_match = ~match;
+  const std::uint64_t not_vertical = not_match & not_minus;
   const std::uint64_t sum_below = plus_below + 2 * (match & plus);
   const std::uint64_t free_below = not_vertical & not_minus_below;
-  const std::uint64_t keep = ~match_below & (plus_below ^ free_below);
+  const std::uint64_t keep = (not_match << 1) & (plus_below ^ free_below);
   const std::uint64_t flip = plus_below | (free_below & match_below);
   column.plus = (sum_below & keep) ^ flip;
   column.not_minus =
