@@ -50,8 +50,9 @@ class ByteTable {
  private:
   static constexpr std::size_t kBytes = 256;
   // Where one store per element of both sequences starts to cost more than
-  // clearing the whole table.
-  static constexpr int kClearAllFromLength = sizeof(Vector) <= 2 ? 16 : 96;
+  // clearing the whole table: the processor retires about two 16-byte
+  // stores of the run in the time of one store to a scattered entry.
+  static constexpr int kClearAllFromLength = sizeof(Vector) * kBytes / 32;
 
   // Spelled out one entry at a time so that the compiler emits a run of
   // wide stores: a memset of the 16-bit table goes through a string
