@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "custom_ops/edit_distance/bit_parallel_blocks.h"
-#include "custom_ops/edit_distance/block_match_table.h"
+#include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
+#include "custom_ops/edit_distance/kernel/block_match_table.h"
 #include "custom_ops/edit_distance/edit_distance_functor.h"
 #include "custom_ops/edit_distance/levenshtein.h"
-#include "custom_ops/edit_distance/pattern_ids.h"
-#include "custom_ops/edit_distance/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/two_row_edit_distance.h"
@@ -313,8 +313,9 @@ TEST(DecodedUtf8, AgreesWithTheTwoRowAlgorithmOnDecodedUnits) {
   }
 }
 
-// The band of the block kernel, tried with every limit: never below the
-// true distance, and exact whenever the limit reaches the true distance.
+// The band of the block kernel, tried with every limit: exact whenever the
+// limit reaches the true distance; otherwise above the limit, and never
+// below the true distance when the pass ran to its end.
 // Besides random pairs, pairs whose only best alignment runs along an edge
 // of the band: a head of `cut` letters deleted from one side and a tail of
 // `added` letters inserted on the other, with letters the rest never uses.
@@ -349,6 +350,7 @@ std::vector<BandCase> band_cases() {
 
 TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
   namespace bp = qorv::functor::bit_parallel;
+  namespace bm = qorv::functor::block_match;
   namespace ids = qorv::functor::pattern_ids;
   using Slice = qorv::functor::SequenceSlice<std::string>;
   for (const BandCase& c : band_cases()) {
@@ -356,18 +358,24 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
     const Slice pattern(c.pattern, 0, static_cast<int>(c.pattern.size()));
     const Slice text(c.text, 0, static_cast<int>(c.text.size()));
     const ids::ByteIds byte_ids(pattern);
-    const qorv::functor::block_match::DenseTable table(pattern, byte_ids);
-    const auto match_of = [&](int j) { return table.words(byte_ids(text[j])); };
+    const bm::DenseTable table(pattern, byte_ids);
+    bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
     const int expected = two_row_edit_distance(c.pattern, c.text);
     for (int limit = text.size() - pattern.size(); limit <= text.size();
          ++limit) {
-      const int banded = bp::banded_block_distance(pattern.size(), text.size(),
-                                                   limit, match_of);
-      ASSERT_GE(banded, expected) << c.pattern << "\n"
-                                  << c.text << "\nlimit " << limit;
+      const bp::BandOutcome banded = bp::banded_block_distance(
+          pattern.size(), text.size(), limit, words);
+      const auto where = [&] {
+        return c.pattern + "\n" + c.text + "\nlimit " + std::to_string(limit);
+      };
       if (limit >= expected) {
-        ASSERT_EQ(banded, expected) << c.pattern << "\n"
-                                    << c.text << "\nlimit " << limit;
+        ASSERT_EQ(banded.distance, expected) << where();
+        ASSERT_EQ(banded.cut_at_column, 0) << where();
+      } else {
+        ASSERT_GT(banded.distance, limit) << where();
+        if (banded.cut_at_column == 0) {
+          ASSERT_GE(banded.distance, expected) << where();
+        }
       }
     }
   }
@@ -377,6 +385,7 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
 // reach, gives the same distances as the two-row algorithm.
 TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
   namespace bp = qorv::functor::bit_parallel;
+  namespace bm = qorv::functor::block_match;
   namespace ids = qorv::functor::pattern_ids;
   using Slice = qorv::functor::SequenceSlice<std::string>;
   // Many letters, so that most blocks hold a letter once or not at all.
@@ -388,10 +397,9 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
     const Slice pattern(pattern_text, 0, length);
     const Slice text(text_text, 0, static_cast<int>(text_text.size()));
     const ids::ByteIds byte_ids(pattern);
-    qorv::functor::block_match::SparseTable table(pattern, byte_ids);
-    EXPECT_EQ(bp::block_distance(
-                  length, text.size(),
-                  [&](int j) { return table.words(byte_ids(text[j])); }),
+    bm::SparseTable table(pattern, byte_ids);
+    bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
+    EXPECT_EQ(bp::block_distance(length, text.size(), words),
               two_row_edit_distance(pattern_text, text_text))
         << length;
   }

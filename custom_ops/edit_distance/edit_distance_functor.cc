@@ -4,7 +4,7 @@
 
 #include "absl/strings/ascii.h"
 #include "custom_ops/edit_distance/levenshtein.h"
-#include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8_distance.h"
 
 namespace qorv::functor {
 namespace {
@@ -22,10 +22,7 @@ EditDistanceFunctor::EditDistanceFunctor(std::string_view encoding)
 
 int EditDistanceFunctor::operator()(std::string_view a, std::string_view b) {
   if (encoding_ == kLatin) return edit_distance<std::string_view>(a, b);
-  // Refuse over-long texts before decoding them.
-  check_sequence_length(a.size());
-  check_sequence_length(b.size());
-  return edit_distance<std::wstring>(decode_utf8(a), decode_utf8(b));
+  return utf8_distance(a, b);
 }
 
 }  // namespace qorv::functor

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "custom_ops/edit_distance/bit_parallel_distance.h"
+#include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 
 namespace qorv::functor {
 

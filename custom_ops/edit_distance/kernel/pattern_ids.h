@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "custom_ops/edit_distance/unit_table.h"
+#include "custom_ops/edit_distance/kernel/unit_hash.h"
 
 // Small ids for the alphabet of a pattern: the pattern's distinct elements
 // get 1, 2, ... in order of first appearance and every other element gets
@@ -45,32 +45,58 @@ class ByteIds {
   std::uint32_t distinct_ = 0;
 };
 
-// Units of 0 to 0xFFFF: ids kept in the thread's direct table for one use
-// (unit_table::PatternUse). The ids are usable only when all_fit() says that
-// the pattern holds only such units. A text unit outside the range has id 0.
-template <typename Pattern>
+// Units of any integral type: units below 256 through a direct table,
+// every other unit through a hash table sized to the pattern, both built
+// for this pattern alone.
+template <typename Unit>
 class UnitIds {
  public:
-  explicit UnitIds(const Pattern& pattern)
-      : use_(pattern, [this](std::uint64_t& id) {
-          distinct_ += id == 0 ? 1 : 0;
-          id = id == 0 ? distinct_ : id;
-        }) {}
+  template <typename Pattern>
+  explicit UnitIds(const Pattern& pattern) {
+    int high_units = 0;
+    for (int i = 0; i < pattern.size(); ++i) {
+      high_units += unit_hash::is_low(pattern[i]) ? 0 : 1;
+    }
+    const int slots = unit_hash::slots_for(high_units);
+    mask_ = static_cast<std::uint32_t>(slots - 1);
+    shift_ = unit_hash::shift_for(slots);
+    keys_.assign(static_cast<std::size_t>(slots), 0);
+    ids_.assign(static_cast<std::size_t>(slots), 0);
+    for (int i = 0; i < pattern.size(); ++i) {
+      std::uint32_t& id = id_of(unit_hash::key_of(pattern[i]));
+      distinct_ += id == 0 ? 1 : 0;
+      id = id == 0 ? distinct_ : id;
+    }
+  }
 
-  bool all_fit() const { return use_.all_fit(); }
-
-  template <typename Element>
-  std::uint32_t operator()(Element unit) const {
-    const std::uint64_t id = use_.table()[unit_table::index_of(unit)];
-    return unit_table::fits(unit) ? static_cast<std::uint32_t>(id) : 0;
+  std::uint32_t operator()(Unit element) const {
+    const Key unit = unit_hash::key_of(element);
+    if (unit < 256) return low_[unit];
+    const std::uint32_t slot =
+        unit_hash::find_slot(keys_.data(), mask_, shift_, unit);
+    return ids_[slot];
   }
 
   std::uint32_t size() const { return distinct_ + 1; }
 
  private:
-  // Declared before the use, whose construction counts them.
+  using Key = unit_hash::Key<Unit>;
+
+  // The id entry of a pattern unit, made on first sight.
+  std::uint32_t& id_of(Key unit) {
+    if (unit < 256) return low_[unit];
+    const std::uint32_t slot =
+        unit_hash::find_slot(keys_.data(), mask_, shift_, unit);
+    keys_[slot] = unit;
+    return ids_[slot];
+  }
+
+  std::array<std::uint32_t, 256> low_{};
+  std::vector<Key> keys_;
+  std::vector<std::uint32_t> ids_;  // 0 in every empty slot
+  std::uint32_t mask_;
+  int shift_;
   std::uint32_t distinct_ = 0;
-  unit_table::PatternUse<Pattern> use_;
 };
 
 // Any element type with equality: a linear search among the distinct

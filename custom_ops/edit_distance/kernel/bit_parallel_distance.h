@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "custom_ops/edit_distance/bit_parallel_blocks.h"
-#include "custom_ops/edit_distance/bit_parallel_column.h"
-#include "custom_ops/edit_distance/block_match_table.h"
-#include "custom_ops/edit_distance/common_affix.h"
-#include "custom_ops/edit_distance/pattern_ids.h"
-#include "custom_ops/edit_distance/sequence_slice.h"
-#include "custom_ops/edit_distance/unit_table.h"
-#include "custom_ops/edit_distance/word_match_table.h"
+#include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
+#include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/block_match_table.h"
+#include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel/word_match_table.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns. Once
 // the common prefix and suffix are gone, one sequence is the pattern, whose
@@ -20,7 +19,8 @@
 // the shorter one.
 namespace qorv::functor::bit_parallel {
 
-// A dense block table of more words than this gives way to the sparse one.
+// A dense block table of more words (8 MiB) than this gives way to the
+// sparse one.
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
 
 template <typename Slice, typename Lookup>
@@ -36,15 +36,16 @@ template <typename Slice, typename Lookup>
 template <typename Slice, typename Ids>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
                           const Ids& ids) {
+  const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (block_match::DenseTable::words_for(pattern.size(), ids.size()) <=
       kDenseTableWordLimit) {
     const block_match::DenseTable table(pattern, ids);
-    return block_distance(pattern.size(), text.size(),
-                          [&](int j) { return table.words(ids(text[j])); });
+    block_match::BlockWords words(table, id_of);
+    return block_distance(pattern.size(), text.size(), words);
   }
   block_match::SparseTable table(pattern, ids);
-  return block_distance(pattern.size(), text.size(),
-                        [&](int j) { return table.words(ids(text[j])); });
+  block_match::BlockWords words(table, id_of);
+  return block_distance(pattern.size(), text.size(), words);
 }
 
 template <typename Slice>
@@ -74,20 +75,22 @@ int equality_distance(const Slice& pattern, const Slice& text) {
   return block_distance_by_ids(pattern, text, ids);
 }
 
-// Integral elements wider than a byte. The pattern's units take the
-// thread's direct table when they all lie in 0 to 0xFFFF, as decoded UTF-8
-// always does; any other unit in the pattern sends the pair to the slower
-// equality path (a text unit outside the range simply matches nothing).
+// Integral elements wider than a byte: units below 256 take direct tables
+// as bytes do, the others small hash tables built for the pattern.
 template <typename Slice>
 int unit_distance(const Slice& pattern, const Slice& text) {
-  if (pattern.size() <= word_match::kMaxPatternLength) {
-    const word_match::UnitTable<Slice> table(pattern);
-    if (table.all_fit()) return word_distance(pattern, text, table.lookup());
-  } else {
-    const pattern_ids::UnitIds<Slice> ids(pattern);
-    if (ids.all_fit()) return block_distance_by_ids(pattern, text, ids);
+  using Unit = typename Slice::Element;
+  using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
+  if (pattern.size() <= ShortTable::kMaxPatternLength) {
+    const ShortTable table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
   }
-  return equality_distance(pattern, text);
+  if (pattern.size() <= word_match::kMaxPatternLength) {
+    const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
+  return block_distance_by_ids(pattern, text,
+                               pattern_ids::UnitIds<Unit>(pattern));
 }
 
 // Distance between two non-empty slices; a pattern of more than 64

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "custom_ops/edit_distance/pattern_ids.h"
-#include "custom_ops/edit_distance/unit_table.h"
+#include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/unit_hash.h"
 
 // Pattern-match vectors of a pattern of at most 64 elements: for a text
 // element, bit r set where pattern row r holds that element. `lookup()`
@@ -70,32 +70,89 @@ class ByteTable {
   std::array<Vector, kBytes> vectors_;
 };
 
-// Units of 0 to 0xFFFF: vectors kept in the thread's direct table for one
-// use (unit_table::PatternUse). The table is usable only when all_fit() says
-// that the pattern holds only such units. A text unit outside the range
-// matches nothing.
-template <typename Pattern>
+// Units of any integral type: vectors of the type Vector for a pattern of
+// at most as many elements as Vector has bits, on the stack; no allocation.
+// Units below 256 index a direct table, cleared as ByteTable clears its
+// own; every other unit of the pattern takes a slot of a hash table with
+// room for twice the pattern. A text unit that the pattern lacks matches
+// nothing, whatever its value.
+template <typename Vector, typename Unit>
 class UnitTable {
  public:
-  explicit UnitTable(const Pattern& pattern)
-      : use_(pattern, [row = std::uint64_t{1}](std::uint64_t& vector) mutable {
-          vector |= row;
-          row <<= 1;
-        }) {}
+  static constexpr int kMaxPatternLength = 8 * sizeof(Vector);
 
-  bool all_fit() const { return use_.all_fit(); }
+  template <typename Pattern, typename Text>
+  UnitTable(const Pattern& pattern, const Text& text) {
+    int high_units = 0;
+    if (pattern.size() + text.size() < kClearAllFromLength) {
+      for (int j = 0; j < text.size(); ++j) {
+        if (unit_hash::is_low(text[j])) low_[key_of(text[j])] = 0;
+      }
+      for (int i = 0; i < pattern.size(); ++i) {
+        if (unit_hash::is_low(pattern[i])) {
+          low_[key_of(pattern[i])] = 0;
+        } else {
+          ++high_units;
+        }
+      }
+    } else {
+      clear_all(std::make_index_sequence<kLowUnits>());
+      for (int i = 0; i < pattern.size(); ++i) {
+        high_units += unit_hash::is_low(pattern[i]) ? 0 : 1;
+      }
+    }
+    const int slots = unit_hash::slots_for(high_units);
+    mask_ = static_cast<std::uint32_t>(slots - 1);
+    shift_ = unit_hash::shift_for(slots);
+    for (int s = 0; s < slots; ++s) keys_[s] = 0;
+    Vector row = 1;
+    for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
+      const Key unit = key_of(pattern[i]);
+      if (unit < 256) {
+        low_[unit] |= row;
+        continue;
+      }
+      const std::uint32_t slot =
+          unit_hash::find_slot(keys_.data(), mask_, shift_, unit);
+      if (keys_[slot] == 0) {
+        keys_[slot] = unit;
+        high_[slot] = 0;
+      }
+      high_[slot] |= row;
+    }
+  }
 
   auto lookup() const {
-    return [vectors = use_.table().data()](auto unit) -> std::uint64_t {
-      // A branch rather than a select: decoded text never takes it, so it
-      // costs less than making every lookup wait for the test.
-      if (!unit_table::fits(unit)) return 0;
-      return vectors[unit_table::index_of(unit)];
+    return [low = low_.data(), keys = keys_.data(), high = high_.data(),
+            mask = mask_, shift = shift_](auto element) -> std::uint64_t {
+      const Key unit = key_of(element);
+      if (unit < 256) return low[unit];
+      const std::uint32_t slot = unit_hash::find_slot(keys, mask, shift, unit);
+      return keys[slot] == 0 ? 0 : high[slot];
     };
   }
 
  private:
-  unit_table::PatternUse<Pattern> use_;
+  using Key = unit_hash::Key<Unit>;
+  static constexpr std::size_t kLowUnits = 256;
+  static constexpr int kClearAllFromLength = sizeof(Vector) * kLowUnits / 32;
+  static constexpr std::size_t kSlots = 2 * kMaxPatternLength;
+
+  template <typename Element>
+  static Key key_of(Element element) {
+    return unit_hash::key_of(static_cast<Unit>(element));
+  }
+
+  template <std::size_t... Low>
+  void clear_all(std::index_sequence<Low...>) {
+    ((low_[Low] = 0), ...);
+  }
+
+  std::array<Vector, kLowUnits> low_;
+  std::array<Key, kSlots> keys_;
+  std::array<Vector, kSlots> high_;
+  std::uint32_t mask_;
+  int shift_;
 };
 
 // Any element, through pattern ids (pattern_ids.h) that outlive the table.

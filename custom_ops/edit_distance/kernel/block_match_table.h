@@ -1,0 +1,157 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+// Pattern-match words of a pattern cut in 64-row blocks: for the id of a
+// text element (see pattern_ids.h), one word per block with bit r set where
+// row r of the block holds that element. `words(id)` returns them.
+namespace qorv::functor::block_match {
+
+inline int block_count(int pattern_length) {
+  return (pattern_length + 63) / 64;
+}
+
+inline std::uint64_t row_bit(int row) { return std::uint64_t{1} << (row % 64); }
+
+// One table of ids x blocks words: one load per text element. Its size
+// grows with the pattern's alphabet times its length.
+class DenseTable {
+ public:
+  template <typename Pattern, typename Ids>
+  DenseTable(const Pattern& pattern, const Ids& ids)
+      : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+        words_(ids.size() * blocks_) {
+    for (int i = 0; i < pattern.size(); ++i) {
+      words_[ids(pattern[i]) * blocks_ + static_cast<std::size_t>(i / 64)] |=
+          row_bit(i);
+    }
+  }
+
+  // The size a table for `ids_in_use` ids would have, in words.
+  static std::size_t words_for(int pattern_length, std::uint32_t ids_in_use) {
+    return ids_in_use * static_cast<std::size_t>(block_count(pattern_length));
+  }
+
+  const std::uint64_t* words(std::uint32_t id) const {
+    return words_.data() + id * blocks_;
+  }
+
+ private:
+  std::size_t blocks_;
+  std::vector<std::uint64_t> words_;
+};
+
+// For each id, the words of only the blocks where the id occurs, sorted by
+// block: memory in proportion to the pattern's length whatever its
+// alphabet. A request names the band of blocks that the distance needs in
+// its column; the words of those blocks are copied into one column of
+// words, and taken out again at the next request. Within one pass the
+// band only moves down, so each id keeps a cursor at its first block still
+// in the band: a request costs at most the band's width plus the cursor's
+// advance, and the cursors' advances in one pass add up to the table's
+// size. Call rewind() before each pass.
+class SparseTable {
+ public:
+  template <typename Pattern, typename Ids>
+  SparseTable(const Pattern& pattern, const Ids& ids)
+      : first_entry_(ids.size() + 1, 0),
+        cursor_(ids.size(), 0),
+        column_(static_cast<std::size_t>(block_count(pattern.size())), 0) {
+    // Entries counted, placed and filled id by id; an id's rows arrive in
+    // ascending order, so a new block is a new entry.
+    std::vector<int> last_block(ids.size(), -1);
+    for (int i = 0; i < pattern.size(); ++i) {
+      const std::uint32_t id = ids(pattern[i]);
+      if (last_block[id] != i / 64) {
+        last_block[id] = i / 64;
+        ++first_entry_[id + 1];
+      }
+    }
+    for (std::size_t id = 1; id < first_entry_.size(); ++id) {
+      first_entry_[id] += first_entry_[id - 1];
+    }
+    entry_block_.resize(first_entry_.back());
+    entry_word_.assign(first_entry_.back(), 0);
+    std::vector<std::uint32_t> next(first_entry_.begin(),
+                                    first_entry_.end() - 1);
+    std::fill(last_block.begin(), last_block.end(), -1);
+    for (int i = 0; i < pattern.size(); ++i) {
+      const std::uint32_t id = ids(pattern[i]);
+      if (last_block[id] != i / 64) {
+        last_block[id] = i / 64;
+        entry_block_[next[id]++] = i / 64;
+      }
+      entry_word_[next[id] - 1] |= row_bit(i);
+    }
+  }
+
+  void rewind() {
+    clear_written();
+    std::copy(first_entry_.begin(), first_entry_.end() - 1, cursor_.begin());
+  }
+
+  // The column of words for `id`, exact in blocks `first` to `last`; valid
+  // until the next request. `first` never decreases between rewinds.
+  const std::uint64_t* words(std::uint32_t id, int first, int last) {
+    clear_written();
+    const std::uint32_t end = first_entry_[id + 1];
+    std::uint32_t k = cursor_[id];
+    while (k < end && entry_block_[k] < first) ++k;
+    cursor_[id] = k;
+    written_begin_ = k;
+    for (; k < end && entry_block_[k] <= last; ++k) {
+      column_[static_cast<std::size_t>(entry_block_[k])] = entry_word_[k];
+    }
+    written_end_ = k;
+    return column_.data();
+  }
+
+ private:
+  void clear_written() {
+    for (std::uint32_t k = written_begin_; k < written_end_; ++k) {
+      column_[static_cast<std::size_t>(entry_block_[k])] = 0;
+    }
+    written_end_ = written_begin_;
+  }
+
+  // The entries of id k are first_entry_[k] to first_entry_[k + 1] - 1.
+  std::vector<std::uint32_t> first_entry_;
+  std::vector<std::uint32_t> cursor_;
+  std::vector<int> entry_block_;
+  std::vector<std::uint64_t> entry_word_;
+  std::vector<std::uint64_t> column_;
+  // Entries whose words now sit in column_.
+  std::uint32_t written_begin_ = 0;
+  std::uint32_t written_end_ = 0;
+};
+
+// The words of text element j for the block distance: `rewind()` before
+// each pass, then `(j, first, last)` for the blocks of the band.
+template <typename Table, typename IdOf>
+class BlockWords {
+ public:
+  BlockWords(Table& table, IdOf id_of) : table_(table), id_of_(id_of) {}
+
+  void rewind() {
+    if constexpr (kSparse) table_.rewind();
+  }
+
+  const std::uint64_t* operator()(int j, int first, int last) {
+    if constexpr (kSparse) {
+      return table_.words(id_of_(j), first, last);
+    } else {
+      return table_.words(id_of_(j));
+    }
+  }
+
+ private:
+  static constexpr bool kSparse = std::is_same_v<Table, SparseTable>;
+  Table& table_;
+  IdOf id_of_;
+};
+
+}  // namespace qorv::functor::block_match

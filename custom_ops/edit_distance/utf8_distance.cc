@@ -1,0 +1,91 @@
+#include "custom_ops/edit_distance/utf8_distance.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
+#include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/utf8_decode.h"
+
+namespace qorv::functor {
+namespace {
+
+// Texts of up to this many bytes decode into buffers on the stack.
+constexpr std::size_t kStackUnits = 1024;
+
+bool is_ascii(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t all = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    all |= word;
+  }
+  for (; i < text.size(); ++i) all |= static_cast<std::uint8_t>(text[i]);
+  return (all & kHighBits) == 0;
+}
+
+// The parts of a and b that decode to units other than their common
+// prefix and suffix of units. The common bytes are cut only at positions
+// that both decodings reach as a sequence start, so that the units before
+// and after the cut are those of the whole texts.
+std::pair<std::string_view, std::string_view> differing_middles(
+    std::string_view a, std::string_view b) {
+  const int shorter = static_cast<int>(a.size() < b.size() ? a.size()
+                                                           : b.size());
+  const int common_prefix =
+      common_affix::prefix_length(a.data(), b.data(), shorter);
+  // The bytes before a prefix position are the same in both texts.
+  int prefix = common_prefix;
+  while (prefix > 0 &&
+         !is_sequence_boundary(a, static_cast<std::size_t>(prefix))) {
+    --prefix;
+  }
+  int suffix = common_affix::suffix_length(
+      a.data() + a.size(), b.data() + b.size(), shorter - common_prefix);
+  while (suffix > 0 && !(is_sequence_boundary(a, a.size() - suffix) &&
+                         is_sequence_boundary(b, b.size() - suffix))) {
+    --suffix;
+  }
+  const auto middle = [prefix, suffix](std::string_view text) {
+    return text.substr(static_cast<std::size_t>(prefix),
+                       text.size() - static_cast<std::size_t>(prefix) -
+                           static_cast<std::size_t>(suffix));
+  };
+  return {middle(a), middle(b)};
+}
+
+int decoded_distance(std::string_view a, char16_t* a_units,
+                     std::string_view b, char16_t* b_units) {
+  const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
+  const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
+  return bit_parallel::sequence_distance(a_decoded, b_decoded);
+}
+
+}  // namespace
+
+int utf8_distance(std::string_view a, std::string_view b) {
+  check_sequence_length(a.size());
+  check_sequence_length(b.size());
+  const auto [a_middle, b_middle] = differing_middles(a, b);
+  // ASCII bytes decode to units of the same values.
+  if (is_ascii(a_middle) && is_ascii(b_middle)) {
+    return bit_parallel::sequence_distance(a_middle, b_middle);
+  }
+  if (a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits) {
+    char16_t a_units[kStackUnits];
+    char16_t b_units[kStackUnits];
+    return decoded_distance(a_middle, a_units, b_middle, b_units);
+  }
+  const std::unique_ptr<char16_t[]> a_units(new char16_t[a_middle.size()]);
+  const std::unique_ptr<char16_t[]> b_units(new char16_t[b_middle.size()]);
+  return decoded_distance(a_middle, a_units.get(), b_middle, b_units.get());
+}
+
+}  // namespace qorv::functor
