@@ -15,8 +15,12 @@ namespace qorv::functor {
 // bytes.
 std::wstring decode_utf8(std::string_view text);
 
-// The same decoding into `units`, which has room for text.size() units;
-// returns the number of units written.
+// Room beyond text.size() units that decode_utf8_units may write to: it
+// stores units 8 at a time.
+inline constexpr std::size_t kDecodePadding = 16;
+
+// The same decoding into `units`, which has room for text.size() +
+// kDecodePadding units; returns the number of units decoded.
 std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 
 // Whether the decoding of any text that holds `text[0, position)` reaches
@@ -24,6 +28,16 @@ std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 // the three bytes before it takes bytes at or past it. The units decoded
 // before such a position depend on the bytes before it alone, and those
 // after it on the bytes from it on.
-bool is_sequence_boundary(std::string_view text, std::size_t position);
+inline bool is_sequence_boundary(std::string_view text, std::size_t position) {
+  // Bytes taken by a sequence that starts `back` bytes earlier exceed
+  // `back`: two-byte leads one back, three-byte two back, four-byte three.
+  const auto byte_at = [&](std::size_t back) {
+    return static_cast<unsigned char>(text[position - back]);
+  };
+  if (position >= 1 && byte_at(1) >= 0xC0 && byte_at(1) < 0xF8) return false;
+  if (position >= 2 && byte_at(2) >= 0xE0 && byte_at(2) < 0xF8) return false;
+  if (position >= 3 && byte_at(3) >= 0xF0 && byte_at(3) < 0xF8) return false;
+  return true;
+}
 
 }  // namespace qorv::functor

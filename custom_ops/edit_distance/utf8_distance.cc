@@ -73,18 +73,21 @@ int decoded_distance(std::string_view a, char16_t* a_units,
 int utf8_distance(std::string_view a, std::string_view b) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
-  const auto [a_middle, b_middle] = differing_middles(a, b);
   // ASCII bytes decode to units of the same values.
+  if (is_ascii(a) && is_ascii(b)) return bit_parallel::sequence_distance(a, b);
+  const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     return bit_parallel::sequence_distance(a_middle, b_middle);
   }
   if (a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits) {
-    char16_t a_units[kStackUnits];
-    char16_t b_units[kStackUnits];
+    char16_t a_units[kStackUnits + kDecodePadding];
+    char16_t b_units[kStackUnits + kDecodePadding];
     return decoded_distance(a_middle, a_units, b_middle, b_units);
   }
-  const std::unique_ptr<char16_t[]> a_units(new char16_t[a_middle.size()]);
-  const std::unique_ptr<char16_t[]> b_units(new char16_t[b_middle.size()]);
+  const std::unique_ptr<char16_t[]> a_units(
+      new char16_t[a_middle.size() + kDecodePadding]);
+  const std::unique_ptr<char16_t[]> b_units(
+      new char16_t[b_middle.size() + kDecodePadding]);
   return decoded_distance(a_middle, a_units.get(), b_middle, b_units.get());
 }
 

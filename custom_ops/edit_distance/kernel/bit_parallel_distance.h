@@ -10,6 +10,7 @@
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel/unit_hash.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns. Once
@@ -19,9 +20,21 @@
 // the shorter one.
 namespace qorv::functor::bit_parallel {
 
-// A dense block table of more words (8 MiB) than this gives way to the
-// sparse one.
+// A dense block table gives way to the sparse one, whose size follows the
+// pattern's length alone, beyond 8 MiB; and beyond 64 KiB already for a
+// pattern of more than 64 distinct elements, whose table would mostly hold
+// zeros. A call's memory matters beyond the call too: an allocator keeps a
+// thread's freed blocks for its next requests.
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kLargeAlphabetWordLimit = std::size_t{1} << 13;
+inline constexpr std::uint32_t kSmallAlphabetIds = 65;
+
+inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
+  const std::size_t words =
+      block_match::DenseTable::words_for(pattern_length, ids);
+  return words <= (ids <= kSmallAlphabetIds ? kDenseTableWordLimit
+                                            : kLargeAlphabetWordLimit);
+}
 
 template <typename Slice, typename Lookup>
 [[gnu::always_inline]] inline int word_distance(const Slice& pattern,
@@ -37,8 +50,7 @@ template <typename Slice, typename Ids>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
                           const Ids& ids) {
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
-  if (block_match::DenseTable::words_for(pattern.size(), ids.size()) <=
-      kDenseTableWordLimit) {
+  if (dense_table_fits(pattern.size(), ids.size())) {
     const block_match::DenseTable table(pattern, ids);
     block_match::BlockWords words(table, id_of);
     return block_distance(pattern.size(), text.size(), words);
@@ -75,11 +87,29 @@ int equality_distance(const Slice& pattern, const Slice& text) {
   return block_distance_by_ids(pattern, text, ids);
 }
 
-// Integral elements wider than a byte: units below 256 take direct tables
-// as bytes do, the others small hash tables built for the pattern.
+// Whether every unit of both slices is below 256.
+template <typename Slice>
+bool all_below_256(const Slice& pattern, const Slice& text) {
+  for (int i = 0; i < pattern.size(); ++i) {
+    if (!unit_hash::is_low(pattern[i])) return false;
+  }
+  for (int j = 0; j < text.size(); ++j) {
+    if (!unit_hash::is_low(text[j])) return false;
+  }
+  return true;
+}
+
+// Integral elements wider than a byte. Where all units of both sides lie
+// below 256, as in Latin-1 text, the byte tables serve them; otherwise a
+// pattern of up to 64 units takes a table per byte of the unit, and a
+// longer one ids from a small hash table built for the pattern.
 template <typename Slice>
 int unit_distance(const Slice& pattern, const Slice& text) {
   using Unit = typename Slice::Element;
+  if (pattern.size() <= word_match::kMaxPatternLength &&
+      all_below_256(pattern, text)) {
+    return byte_distance(pattern, text);
+  }
   using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
     const ShortTable table(pattern, text);

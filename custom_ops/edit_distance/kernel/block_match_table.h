@@ -62,30 +62,31 @@ class SparseTable {
         cursor_(ids.size(), 0),
         column_(static_cast<std::size_t>(block_count(pattern.size())), 0) {
     // Entries counted, placed and filled id by id; an id's rows arrive in
-    // ascending order, so a new block is a new entry.
-    std::vector<int> last_block(ids.size(), -1);
+    // ascending order, so a new block is a new entry. The cursors serve
+    // meanwhile as each id's last block, then as its next free entry.
+    std::fill(cursor_.begin(), cursor_.end(), kNoBlock);
     for (int i = 0; i < pattern.size(); ++i) {
       const std::uint32_t id = ids(pattern[i]);
-      if (last_block[id] != i / 64) {
-        last_block[id] = i / 64;
+      if (cursor_[id] != static_cast<std::uint32_t>(i / 64)) {
+        cursor_[id] = static_cast<std::uint32_t>(i / 64);
         ++first_entry_[id + 1];
       }
     }
     for (std::size_t id = 1; id < first_entry_.size(); ++id) {
       first_entry_[id] += first_entry_[id - 1];
     }
-    entry_block_.resize(first_entry_.back());
+    entry_block_.assign(first_entry_.back(), kNoBlock);
     entry_word_.assign(first_entry_.back(), 0);
-    std::vector<std::uint32_t> next(first_entry_.begin(),
-                                    first_entry_.end() - 1);
-    std::fill(last_block.begin(), last_block.end(), -1);
+    std::copy(first_entry_.begin(), first_entry_.end() - 1, cursor_.begin());
     for (int i = 0; i < pattern.size(); ++i) {
       const std::uint32_t id = ids(pattern[i]);
-      if (last_block[id] != i / 64) {
-        last_block[id] = i / 64;
-        entry_block_[next[id]++] = i / 64;
+      const auto block = static_cast<std::uint32_t>(i / 64);
+      // The id's entries so far end at cursor_[id].
+      if (cursor_[id] == first_entry_[id] ||
+          entry_block_[cursor_[id] - 1] != block) {
+        entry_block_[cursor_[id]++] = block;
       }
-      entry_word_[next[id] - 1] |= row_bit(i);
+      entry_word_[cursor_[id] - 1] |= row_bit(i);
     }
   }
 
@@ -100,10 +101,10 @@ class SparseTable {
     clear_written();
     const std::uint32_t end = first_entry_[id + 1];
     std::uint32_t k = cursor_[id];
-    while (k < end && entry_block_[k] < first) ++k;
+    while (k < end && entry_block_[k] < static_cast<std::uint32_t>(first)) ++k;
     cursor_[id] = k;
     written_begin_ = k;
-    for (; k < end && entry_block_[k] <= last; ++k) {
+    for (; k < end && entry_block_[k] <= static_cast<std::uint32_t>(last); ++k) {
       column_[static_cast<std::size_t>(entry_block_[k])] = entry_word_[k];
     }
     written_end_ = k;
@@ -121,7 +122,9 @@ class SparseTable {
   // The entries of id k are first_entry_[k] to first_entry_[k + 1] - 1.
   std::vector<std::uint32_t> first_entry_;
   std::vector<std::uint32_t> cursor_;
-  std::vector<int> entry_block_;
+  static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
+
+  std::vector<std::uint32_t> entry_block_;
   std::vector<std::uint64_t> entry_word_;
   std::vector<std::uint64_t> column_;
   // Entries whose words now sit in column_.

@@ -6,9 +6,9 @@
 
 // Units of integral type split in two: the 256 lowest values, which index a
 // direct table as bytes do, and every other value, which a small
-// open-addressing hash table keyed by the unit serves. Such tables hold one
-// slot per distinct unit of a pattern, so their size follows the pattern
-// rather than the unit range: nothing is kept between calls.
+// open-addressing hash table keyed by the unit serves. Such a table holds
+// two slots per unit of a pattern, so its size follows the pattern rather
+// than the unit range: nothing is kept between calls.
 namespace qorv::functor::unit_hash {
 
 // Units compared by value, as unsigned numbers of the unit's width.

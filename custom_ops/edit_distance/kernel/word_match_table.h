@@ -3,10 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
-#include "custom_ops/edit_distance/kernel/unit_hash.h"
 
 // Pattern-match vectors of a pattern of at most 64 elements: for a text
 // element, bit r set where pattern row r holds that element. `lookup()`
@@ -71,11 +72,13 @@ class ByteTable {
 };
 
 // Units of any integral type: vectors of the type Vector for a pattern of
-// at most as many elements as Vector has bits, on the stack; no allocation.
-// Units below 256 index a direct table, cleared as ByteTable clears its
-// own; every other unit of the pattern takes a slot of a hash table with
-// room for twice the pattern. A text unit that the pattern lacks matches
-// nothing, whatever its value.
+// at most as many elements as Vector has bits, on the stack; no
+// allocation. One table of 256 vectors per byte of the unit: the table of
+// byte k holds, for each byte value, the pattern rows whose unit has that
+// value in byte k. A row holds the text unit exactly when it agrees in every
+// byte, so the AND of the unit's entries in all tables is its vector: as
+// many loads as the unit has bytes, and no search, whatever the units.
+// Entries are cleared as ByteTable clears its own.
 template <typename Vector, typename Unit>
 class UnitTable {
  public:
@@ -83,76 +86,59 @@ class UnitTable {
 
   template <typename Pattern, typename Text>
   UnitTable(const Pattern& pattern, const Text& text) {
-    int high_units = 0;
     if (pattern.size() + text.size() < kClearAllFromLength) {
-      for (int j = 0; j < text.size(); ++j) {
-        if (unit_hash::is_low(text[j])) low_[key_of(text[j])] = 0;
-      }
+      for (int j = 0; j < text.size(); ++j) clear_entries(key_of(text[j]));
       for (int i = 0; i < pattern.size(); ++i) {
-        if (unit_hash::is_low(pattern[i])) {
-          low_[key_of(pattern[i])] = 0;
-        } else {
-          ++high_units;
-        }
+        clear_entries(key_of(pattern[i]));
       }
     } else {
-      clear_all(std::make_index_sequence<kLowUnits>());
-      for (int i = 0; i < pattern.size(); ++i) {
-        high_units += unit_hash::is_low(pattern[i]) ? 0 : 1;
-      }
+      std::memset(vectors_.data(), 0, sizeof vectors_);
     }
-    const int slots = unit_hash::slots_for(high_units);
-    mask_ = static_cast<std::uint32_t>(slots - 1);
-    shift_ = unit_hash::shift_for(slots);
-    for (int s = 0; s < slots; ++s) keys_[s] = 0;
     Vector row = 1;
     for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
       const Key unit = key_of(pattern[i]);
-      if (unit < 256) {
-        low_[unit] |= row;
-        continue;
-      }
-      const std::uint32_t slot =
-          unit_hash::find_slot(keys_.data(), mask_, shift_, unit);
-      if (keys_[slot] == 0) {
-        keys_[slot] = unit;
-        high_[slot] = 0;
-      }
-      high_[slot] |= row;
+      for (int k = 0; k < kBytes; ++k) vectors_[k][byte_of(unit, k)] |= row;
     }
   }
 
   auto lookup() const {
-    return [low = low_.data(), keys = keys_.data(), high = high_.data(),
-            mask = mask_, shift = shift_](auto element) -> std::uint64_t {
+    return [vectors = &vectors_](auto element) -> std::uint64_t {
       const Key unit = key_of(element);
-      if (unit < 256) return low[unit];
-      const std::uint32_t slot = unit_hash::find_slot(keys, mask, shift, unit);
-      return keys[slot] == 0 ? 0 : high[slot];
+      Vector vector = (*vectors)[0][byte_of(unit, 0)];
+      for (int k = 1; k < kBytes; ++k) {
+        vector &= (*vectors)[k][byte_of(unit, k)];
+      }
+      return vector;
     };
   }
 
  private:
-  using Key = unit_hash::Key<Unit>;
-  static constexpr std::size_t kLowUnits = 256;
-  static constexpr int kClearAllFromLength = sizeof(Vector) * kLowUnits / 32;
-  static constexpr std::size_t kSlots = 2 * kMaxPatternLength;
+  using Key = std::make_unsigned_t<Unit>;
+  static constexpr int kBytes = sizeof(Unit);
+  static constexpr std::size_t kByteValues = 256;
+  // As for ByteTable, with one store per byte of each unit.
+  static constexpr int kClearAllFromLength =
+      sizeof(Vector) * kByteValues / 32;
 
   template <typename Element>
   static Key key_of(Element element) {
-    return unit_hash::key_of(static_cast<Unit>(element));
+    return static_cast<Key>(static_cast<Unit>(element));
   }
 
-  template <std::size_t... Low>
-  void clear_all(std::index_sequence<Low...>) {
-    ((low_[Low] = 0), ...);
+  static std::uint8_t byte_of(Key unit, int k) {
+    return static_cast<std::uint8_t>(unit >> (8 * k));
   }
 
-  std::array<Vector, kLowUnits> low_;
-  std::array<Key, kSlots> keys_;
-  std::array<Vector, kSlots> high_;
-  std::uint32_t mask_;
-  int shift_;
+  void clear_entries(Key unit) {
+    for (int k = 0; k < kBytes; ++k) vectors_[k][byte_of(unit, k)] = 0;
+  }
+
+  template <std::size_t... Entry>
+  void clear_all(std::index_sequence<Entry...>) {
+    ((vectors_[Entry / kByteValues][Entry % kByteValues] = 0), ...);
+  }
+
+  std::array<std::array<Vector, kByteValues>, kBytes> vectors_;
 };
 
 // Any element, through pattern ids (pattern_ids.h) that outlive the table.
