@@ -112,26 +112,32 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
   words.rewind();
-  for (int j = 1; j <= text_length; ++j) {
-    while (last + 1 < blocks && j + reach_down > last_row_of(last)) {
-      // Entering the band: each row one more than the row above it.
-      ++last;
-      columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
-      last_value += rows_of_block(pattern_length, last);
+  // Columns in runs of kCutOffInterval, with the cut-off test between runs.
+  for (int j = 1; j <= text_length;) {
+    const int run_end = std::min(text_length, j + blocks_detail::kCutOffInterval - 1);
+    for (; j <= run_end; ++j) {
+      while (last + 1 < blocks && j + reach_down > last_row_of(last)) {
+        // Entering the band: each row one more than the row above it.
+        ++last;
+        columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
+        last_value += rows_of_block(pattern_length, last);
+      }
+      while (j - reach_up > last_row_of(first)) ++first;
+      const std::uint64_t* const match = words(j - 1, first, last);
+      int delta = 1;
+      for (int b = first; b < last; ++b) {
+        delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
+                        kBottomRow);
+      }
+      last_value +=
+          advance(columns[static_cast<std::size_t>(last)], match[last], delta,
+                  last + 1 < blocks ? kBottomRow : final_bottom);
     }
-    while (j - reach_up > last_row_of(first)) ++first;
-    const std::uint64_t* const match = words(j - 1, first, last);
-    int delta = 1;
-    for (int b = first; b < last; ++b) {
-      delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
-                      kBottomRow);
-    }
-    last_value += advance(columns[static_cast<std::size_t>(last)], match[last],
-                          delta, last + 1 < blocks ? kBottomRow : final_bottom);
-    if (may_cut && j % blocks_detail::kCutOffInterval == 0 &&
+    if (may_cut && j <= text_length &&
         blocks_detail::band_lower_bound(columns, first, last, last_value,
-                                        pattern_length, j - excess) > limit) {
-      return {limit + 1, j};
+                                        pattern_length,
+                                        run_end - excess) > limit) {
+      return {limit + 1, run_end};
     }
   }
   return {static_cast<int>(std::min<std::int64_t>(last_value, INT_MAX)), 0};

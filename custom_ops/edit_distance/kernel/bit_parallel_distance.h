@@ -100,16 +100,14 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
 }
 
 // Integral elements wider than a byte. Where all units of both sides lie
-// below 256, as in Latin-1 text, the byte tables serve them; otherwise a
-// pattern of up to 64 units takes a table per byte of the unit, and a
-// longer one ids from a small hash table built for the pattern.
+// below 256, as in Latin-1 text, the byte tables serve them. Otherwise the
+// pattern takes a table per byte of the unit (see UnitTable and
+// BytePlaneTable), and a pattern too long for those (over 1,024 16-bit
+// units) ids from a small hash table built for it.
 template <typename Slice>
 int unit_distance(const Slice& pattern, const Slice& text) {
   using Unit = typename Slice::Element;
-  if (pattern.size() <= word_match::kMaxPatternLength &&
-      all_below_256(pattern, text)) {
-    return byte_distance(pattern, text);
-  }
+  if (all_below_256(pattern, text)) return byte_distance(pattern, text);
   using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
     const ShortTable table(pattern, text);
@@ -118,6 +116,12 @@ int unit_distance(const Slice& pattern, const Slice& text) {
   if (pattern.size() <= word_match::kMaxPatternLength) {
     const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
+  }
+  using PlaneTable = block_match::BytePlaneTable<Unit>;
+  if (PlaneTable::words_for(pattern.size()) <= kLargeAlphabetWordLimit) {
+    PlaneTable table(pattern);
+    block_match::BlockWords words(table, [&text](int j) { return text[j]; });
+    return block_distance(pattern.size(), text.size(), words);
   }
   return block_distance_by_ids(pattern, text,
                                pattern_ids::UnitIds<Unit>(pattern));

@@ -40,9 +40,78 @@ class DenseTable {
     return words_.data() + id * blocks_;
   }
 
+  // For the block distance: every block of the band is exact at once.
+  void rewind() const {}
+  const std::uint64_t* words(std::uint32_t id, int, int) const {
+    return words(id);
+  }
+
  private:
   std::size_t blocks_;
   std::vector<std::uint64_t> words_;
+};
+
+// Units of any integral type, without ids: for each byte k of the unit and
+// each of its 256 values, the words of the rows whose unit has that value
+// in byte k. A row holds a unit exactly when it agrees in every byte, so a
+// unit's word in a block is the AND of its words in all byte tables: no
+// search, whatever the units. Its size is 256 words per block and byte of
+// the unit, whatever the alphabet.
+template <typename Unit>
+class BytePlaneTable {
+ public:
+  template <typename Pattern>
+  explicit BytePlaneTable(const Pattern& pattern)
+      : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+        words_(words_for(pattern.size()), 0),
+        column_(blocks_, 0) {
+    for (int i = 0; i < pattern.size(); ++i) {
+      const Key unit = key_of(pattern[i]);
+      for (int k = 0; k < kBytes; ++k) {
+        row_words(k, unit)[static_cast<std::size_t>(i / 64)] |= row_bit(i);
+      }
+    }
+  }
+
+  static std::size_t words_for(int pattern_length) {
+    return kBytes * kByteValues *
+           static_cast<std::size_t>(block_count(pattern_length));
+  }
+
+  void rewind() const {}
+
+  // The column of words for `element`, exact in blocks `first` to `last`;
+  // valid until the next request.
+  template <typename Element>
+  const std::uint64_t* words(Element element, int first, int last) {
+    const Key unit = key_of(element);
+    const std::uint64_t* const low = row_words(0, unit);
+    for (int b = first; b <= last; ++b) column_[b] = low[b];
+    for (int k = 1; k < kBytes; ++k) {
+      const std::uint64_t* const byte_words = row_words(k, unit);
+      for (int b = first; b <= last; ++b) column_[b] &= byte_words[b];
+    }
+    return column_.data();
+  }
+
+ private:
+  using Key = std::make_unsigned_t<Unit>;
+  static constexpr int kBytes = sizeof(Unit);
+  static constexpr std::size_t kByteValues = 256;
+
+  template <typename Element>
+  static Key key_of(Element element) {
+    return static_cast<Key>(static_cast<Unit>(element));
+  }
+
+  std::uint64_t* row_words(int k, Key unit) {
+    const std::size_t value = static_cast<std::uint8_t>(unit >> (8 * k));
+    return words_.data() + (k * kByteValues + value) * blocks_;
+  }
+
+  std::size_t blocks_;
+  std::vector<std::uint64_t> words_;
+  std::vector<std::uint64_t> column_;
 };
 
 // For each id, the words of only the blocks where the id occurs, sorted by
@@ -133,28 +202,22 @@ class SparseTable {
 };
 
 // The words of text element j for the block distance: `rewind()` before
-// each pass, then `(j, first, last)` for the blocks of the band.
-template <typename Table, typename IdOf>
+// each pass, then `(j, first, last)` for the blocks of the band. `key_of(j)`
+// is what the table looks words up by: an id, or the element itself.
+template <typename Table, typename KeyOf>
 class BlockWords {
  public:
-  BlockWords(Table& table, IdOf id_of) : table_(table), id_of_(id_of) {}
+  BlockWords(Table& table, KeyOf key_of) : table_(table), key_of_(key_of) {}
 
-  void rewind() {
-    if constexpr (kSparse) table_.rewind();
-  }
+  void rewind() { table_.rewind(); }
 
   const std::uint64_t* operator()(int j, int first, int last) {
-    if constexpr (kSparse) {
-      return table_.words(id_of_(j), first, last);
-    } else {
-      return table_.words(id_of_(j));
-    }
+    return table_.words(key_of_(j), first, last);
   }
 
  private:
-  static constexpr bool kSparse = std::is_same_v<Table, SparseTable>;
   Table& table_;
-  IdOf id_of_;
+  KeyOf key_of_;
 };
 
 }  // namespace qorv::functor::block_match
