@@ -205,6 +205,27 @@ __attribute__((target("ssse3"))) bool decode_three_byte_run(
 
 #endif
 
+// Copies `length` (1 to 16) bytes with at most two loads and stores of
+// one width: a call of memcpy would cost more than the copy.
+[[gnu::always_inline]] inline void copy_short(const std::uint8_t* from,
+                                              std::size_t length,
+                                              std::uint8_t* to) {
+  const auto copy_ends = [&](auto word) {
+    constexpr std::size_t kWidth = sizeof word;
+    std::memcpy(&word, from, kWidth);
+    std::memcpy(to, &word, kWidth);
+    std::memcpy(&word, from + length - kWidth, kWidth);
+    std::memcpy(to + length - kWidth, &word, kWidth);
+  };
+  if (length >= 8) {
+    copy_ends(std::uint64_t{});
+  } else if (length >= 4) {
+    copy_ends(std::uint32_t{});
+  } else {
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
 // The decoding loop; with `kWide`, sixteen bytes at a time where the text
 // allows.
 template <bool kWide>
@@ -234,7 +255,7 @@ template <bool kWide>
     } else if (kWide) {
       // The last bytes, from a copy padded with zeros.
       std::uint8_t padded[32] = {};
-      std::memcpy(padded, bytes, left);
+      copy_short(bytes, left, padded);
       if ((lead & 0xF0) == 0xE0) {
         const int count = static_cast<int>(left / 3);
         if (left % 3 == 0 && decode_three_byte_run(padded, count, out)) {

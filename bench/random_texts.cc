@@ -1,0 +1,110 @@
+#include "random_texts.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace row_bench {
+namespace {
+
+int draw_below(std::mt19937& random, int bound) {
+  return std::uniform_int_distribution<int>(0, bound - 1)(random);
+}
+
+// Letters U+00C0..U+00FF but the multiplication and division signs, and
+// every eighth code point of U+0100..U+017F.
+std::vector<char32_t> accented_letters() {
+  std::vector<char32_t> letters;
+  for (char32_t c = 0xC0; c <= 0xFF; ++c) {
+    if (c != 0xD7 && c != 0xF7) letters.push_back(c);
+  }
+  for (char32_t c = 0x100; c <= 0x17F; c += 8) letters.push_back(c);
+  return letters;
+}
+
+}  // namespace
+
+char32_t ascii_letter(std::mt19937& random) {
+  return static_cast<char32_t>('a' + draw_below(random, 26));
+}
+
+char32_t accented_mix(std::mt19937& random) {
+  static const std::vector<char32_t> accented = accented_letters();
+  if (draw_below(random, 4) != 0) return ascii_letter(random);
+  return accented[static_cast<std::size_t>(
+      draw_below(random, static_cast<int>(accented.size())))];
+}
+
+char32_t cjk_character(std::mt19937& random) {
+  return static_cast<char32_t>(0x4E00 + draw_below(random, 3000));
+}
+
+char32_t distinct_three_byte(int index) {
+  constexpr int kFromCjk = 0xD800 - 0x4E00;  // up to the surrogates
+  constexpr int kBelowCjk = 0x4E00 - 0x3400;
+  if (index < 0 || index >= kFromCjk + kBelowCjk) {
+    throw std::out_of_range("no more distinct three-byte characters");
+  }
+  return static_cast<char32_t>(index < kFromCjk ? 0x4E00 + index
+                                                : 0x3400 + index - kFromCjk);
+}
+
+std::string utf8_of(const CodePoints& text) {
+  std::string bytes;
+  const auto put = [&bytes](unsigned value) {
+    bytes.push_back(static_cast<char>(value));
+  };
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+int RandomTexts::below(int bound) { return draw_below(random_, bound); }
+
+CodePoints RandomTexts::text(int length, Alphabet alphabet) {
+  CodePoints text;
+  for (int i = 0; i < length; ++i) text.push_back(alphabet(random_));
+  return text;
+}
+
+CodePoints RandomTexts::edited(CodePoints text, Alphabet alphabet) {
+  const int edits = std::max(1, static_cast<int>(text.size()) / 5);
+  for (int e = 0; e < edits; ++e) {
+    const int size = static_cast<int>(text.size());
+    const int kind = size == 0 ? 1 : below(3);
+    if (kind == 0) {
+      text[static_cast<std::size_t>(below(size))] = alphabet(random_);
+    } else if (kind == 1) {
+      text.insert(text.begin() + below(size + 1), alphabet(random_));
+    } else {
+      text.erase(text.begin() + below(size));
+    }
+  }
+  return text;
+}
+
+std::string RandomTexts::letters(std::size_t length) {
+  std::string text(length, 'a');
+  for (char& c : text) c = static_cast<char>('a' + below(26));
+  return text;
+}
+
+char RandomTexts::other_letter(char letter) {
+  return static_cast<char>('a' + (letter - 'a' + 1 + below(25)) % 26);
+}
+
+}  // namespace row_bench

@@ -1,0 +1,53 @@
+#pragma once
+
+// Random texts for the row benchmark, as code points, and their UTF-8 form.
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace row_bench {
+
+using CodePoints = std::vector<char32_t>;
+
+// Draws one character.
+using Alphabet = char32_t (*)(std::mt19937& random);
+
+// a-z.
+char32_t ascii_letter(std::mt19937& random);
+// a-z, with about a quarter two-byte accented letters: mostly from
+// U+00C0..U+00FF, some from U+0100..U+017F.
+char32_t accented_mix(std::mt19937& random);
+// One of 3,000 three-byte CJK characters from U+4E00 on.
+char32_t cjk_character(std::mt19937& random);
+
+// The `index`th of 42,000 distinct three-byte characters: U+4E00..U+D7FF,
+// then U+3400..U+4DFF.
+char32_t distinct_three_byte(int index);
+
+std::string utf8_of(const CodePoints& text);
+
+class RandomTexts {
+ public:
+  explicit RandomTexts(unsigned seed) : random_(seed) {}
+
+  CodePoints text(int length, Alphabet alphabet);
+
+  // A copy of `text` with a fifth of its length (at least one) in random
+  // substitutions, insertions and deletions.
+  CodePoints edited(CodePoints text, Alphabet alphabet);
+
+  // `length` random bytes a-z.
+  std::string letters(std::size_t length);
+
+  // A letter other than `letter`.
+  char other_letter(char letter);
+
+ private:
+  int below(int bound);
+
+  std::mt19937 random_;
+};
+
+}  // namespace row_bench

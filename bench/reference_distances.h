@@ -1,0 +1,23 @@
+#pragma once
+
+// The distances the operator must compute, by the plain two-row algorithm
+// over the elements that each encoding compares.
+
+#include <string>
+
+#include "tests/support/two_row_edit_distance.h"
+#include "utf16_reference.h"
+
+namespace row_bench {
+
+// "latin": over bytes.
+inline int latin_reference(const std::string& a, const std::string& b) {
+  return sorvane_test::two_row_edit_distance(a, b);
+}
+
+// "utf-8": over the 16-bit units of the decoded texts.
+inline int utf8_reference(const std::string& a, const std::string& b) {
+  return sorvane_test::two_row_edit_distance(utf16_of(a), utf16_of(b));
+}
+
+}  // namespace row_bench

@@ -1,0 +1,56 @@
+#include "row_bench_options.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace row_bench {
+
+RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
+                                        std::string default_library) {
+  RowBenchOptions options;
+  options.library = std::move(default_library);
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 == argc) throw std::invalid_argument(option + " needs a path");
+      return argv[++i];
+    };
+    if (option == "--library") {
+      options.library = value();
+    } else if (option == "--baseline") {
+      options.baseline = value();
+    } else if (option == "--long") {
+      options.unrelated_mib = true;
+    } else if (option == "--help" || option == "-h") {
+      options.help = true;
+    } else {
+      throw std::invalid_argument("unknown option " + option);
+    }
+  }
+  return options;
+}
+
+std::string row_bench_usage(const std::string& default_library) {
+  return "usage: edit_distance_row_bench [--library PATH] [--baseline PATH] "
+         "[--long]\n"
+         "\n"
+         "Times rows of the EditDistance operator of a libsorvane.so loaded "
+         "with dlopen, through ProcessWithInt32Outputs, and prints markdown "
+         "tables. Every timed distance is checked first; a wrong one stops "
+         "the run with exit status 1.\n"
+         "\n"
+         "  --library PATH   the build to time (\"after\"); default\n"
+         "                   " +
+         default_library +
+         "\n"
+         "  --baseline PATH  also load an older build (\"before\") into this "
+         "process and\n"
+         "                   alternate its samples with the first's, for "
+         "after / before\n"
+         "                   ratios (scripts/build_baseline.sh makes one)\n"
+         "  --long           also time a 1 MiB pair of unrelated letters "
+         "(a minute or\n"
+         "                   more per build)\n";
+}
+
+}  // namespace row_bench

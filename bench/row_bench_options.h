@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace row_bench {
+
+struct RowBenchOptions {
+  std::string library;                  // the build under test ("after")
+  std::optional<std::string> baseline;  // an older build ("before")
+  bool unrelated_mib = false;           // --long
+  bool help = false;
+};
+
+// Reads the command line; `default_library` unless --library is given.
+// Throws std::invalid_argument on an unknown or incomplete option.
+RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
+                                        std::string default_library);
+
+// The --help text.
+std::string row_bench_usage(const std::string& default_library);
+
+}  // namespace row_bench

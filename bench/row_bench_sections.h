@@ -1,0 +1,46 @@
+#pragma once
+
+// The three parts of the row benchmark. Each builds its pairs, checks every
+// build's distance for each of them, then times the rows with alternating
+// samples and prints its markdown tables to standard output.
+
+#include <vector>
+
+#include "plugin_build.h"
+
+namespace row_bench {
+
+// The build under test and, when given, the build it is compared with.
+struct Builds {
+  const PluginBuild& after;
+  const PluginBuild* before = nullptr;
+
+  std::vector<const PluginBuild*> all() const {
+    if (before == nullptr) return {&after};
+    return {&after, before};
+  }
+};
+
+// How many distinct pairs had their distance checked, and how.
+struct CheckTally {
+  long by_two_row = 0;       // against the two-row algorithm
+  long by_construction = 0;  // against a distance known by construction
+  long between_builds = 0;   // only between the two builds
+  long bounds_only = 0;      // only against 1..length, with no baseline
+};
+
+// Random pairs of 8 to 1,024 units with about 20% edits, in four kinds of
+// text; time per row.
+void time_matrix(const Builds& builds, CheckTally& tally);
+
+// UTF-8 pairs of 26,000 and 40,000 units whose one side has a distinct
+// character every ten units, beside all-distinct pairs of the same lengths.
+void time_skewed_pairs(const Builds& builds, CheckTally& tally);
+
+// Latin pairs of 1 MiB that differ little, a list pair of 1,048,576
+// one-byte texts, against a 64 KiB unrelated pair; with `unrelated_mib`
+// also a 1 MiB unrelated pair.
+void time_long_pairs(const Builds& builds, bool unrelated_mib,
+                     CheckTally& tally);
+
+}  // namespace row_bench

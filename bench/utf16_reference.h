@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace row_bench {
+
+// Decodes valid UTF-8 into 16-bit units, a character above U+FFFF into a
+// surrogate pair: the elements the operator compares in "utf-8" mode, for
+// the two-row check. Throws std::invalid_argument on a byte that cannot
+// start a character.
+std::u16string utf16_of(std::string_view utf8);
+
+}  // namespace row_bench
