@@ -18,19 +18,6 @@ namespace {
 // Texts of up to this many bytes decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
 
-bool is_ascii(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  std::uint64_t all = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    all |= word;
-  }
-  for (; i < text.size(); ++i) all |= static_cast<std::uint8_t>(text[i]);
-  return (all & kHighBits) == 0;
-}
-
 // The parts of a and b that decode to units other than their common
 // prefix and suffix of units. The common bytes are cut only at positions
 // that both decodings reach as a sequence start, so that the units before
@@ -71,10 +58,11 @@ int decoded_distance(std::string_view a, char16_t* a_units,
 }  // namespace
 
 int utf8_distance(std::string_view a, std::string_view b) {
+  // ASCII bytes decode to units of the same values: the byte distance,
+  // which checks the lengths.
+  if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
   check_sequence_length(a.size());
   check_sequence_length(b.size());
-  // ASCII bytes decode to units of the same values.
-  if (is_ascii(a) && is_ascii(b)) return bit_parallel::sequence_distance(a, b);
   const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     return bit_parallel::sequence_distance(a_middle, b_middle);
