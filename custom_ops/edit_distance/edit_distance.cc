@@ -1,5 +1,6 @@
 #include "custom_ops/edit_distance/edit_distance.h"
 
+#include <cstddef>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "absl/strings/str_join.h"
+#include "custom_ops/edit_distance/levenshtein.h"
 #include "framework/op_registry.h"
 #include "framework/overloaded.h"
 #include "framework/visit_pair.h"
@@ -48,8 +50,24 @@ std::string_view text_of(const std::optional<std::string_view>& value) {
   return value.value_or(std::string_view());
 }
 
+// The length of `list` joined, or kMaxSequenceLength + 1 for any longer
+// join: summed without overflow, whatever the element sizes.
+template <typename Element>
+std::size_t joined_length(const std::vector<Element>& list) {
+  constexpr std::size_t kTooLong = functor::kMaxSequenceLength + 1;
+  std::size_t length = 0;
+  for (const Element& element : list) {
+    if (element.size() >= kTooLong - length) return kTooLong;
+    length += element.size();
+  }
+  return length;
+}
+
+// A list too long to compare is refused before it is joined, with the
+// distance's own error, so that it never costs its joined size in memory.
 template <typename Element>
 std::string text_of(const std::vector<Element>& list) {
+  functor::check_sequence_length(joined_length(list));
   return absl::StrJoin(list, "");
 }
 

@@ -21,10 +21,12 @@ EditDistanceFunctor::EditDistanceFunctor(std::string_view encoding)
     : encoding_(encoding_named(encoding)) {}
 
 int EditDistanceFunctor::operator()(std::string_view a, std::string_view b) {
+  if (encoding_ == kLatin) return edit_distance<std::string_view>(a, b);
+  // Refuse over-long texts before reading them.
+  check_sequence_length(a.size());
+  check_sequence_length(b.size());
   // ASCII texts decode to units equal to their bytes.
-  if (encoding_ == kLatin || (is_ascii(a) && is_ascii(b))) {
-    return edit_distance<std::string_view>(a, b);
-  }
+  if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
   return utf8_distance(a, b);
 }
 

@@ -58,11 +58,10 @@ int decoded_distance(std::string_view a, char16_t* a_units,
 }  // namespace
 
 int utf8_distance(std::string_view a, std::string_view b) {
-  // ASCII bytes decode to units of the same values: the byte distance,
-  // which checks the lengths.
-  if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
   check_sequence_length(a.size());
   check_sequence_length(b.size());
+  // ASCII bytes decode to units of the same values.
+  if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
   const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     return bit_parallel::sequence_distance(a_middle, b_middle);
