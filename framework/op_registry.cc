@@ -25,6 +25,7 @@ CreateFunc PluginRegistry::getCreateFunc(const std::string& name) {
 extern "C" {
 
 const char** get_register_names(size_t* count) {
+  if (count == nullptr) return nullptr;
   const auto& registry = qorv::PluginRegistry::getRegistry();
   *count = registry.size();
   const char** names = new const char*[registry.size()];

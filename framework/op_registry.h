@@ -27,7 +27,8 @@ extern "C" {
 
 // Names of all registered operators in byte-wise order; the count goes to
 // *count. The array is the caller's (give it to free_register_names), the
-// texts are the registry's.
+// texts are the registry's. A null `count` gets a null array: nothing is
+// allocated and nothing written.
 const char** get_register_names(size_t* count);
 void free_register_names(const char** names);
 // The creator of `name`, or null; a null `name` throws std::logic_error.

@@ -50,6 +50,11 @@ TEST(RegistryAtLoad, NullPointersAreIgnored) {
   destroy_plugin(nullptr);
 }
 
+TEST(RegistryAtLoad, NullCountGetsNoNames) {
+  EXPECT_EQ(get_register_names(nullptr), nullptr);
+  EXPECT_THAT(listed_names(), ElementsAre("EditDistance"));
+}
+
 TEST(RegistryAtLoad, CreatorsMakeIndependentOperators) {
   const qorv::CreateFunc create = get_plugin_creator("EditDistance");
   ASSERT_NE(create, nullptr);
