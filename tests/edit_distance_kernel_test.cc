@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory_resource>
 #include <ostream>
 #include <random>
 #include <string>
@@ -319,6 +320,8 @@ TEST(DecodedUtf8, AgreesWithTheTwoRowAlgorithmOnDecodedUnits) {
 // Besides random pairs, pairs whose only best alignment runs along an edge
 // of the band: a head of `cut` letters deleted from one side and a tail of
 // `added` letters inserted on the other, with letters the rest never uses.
+std::pmr::memory_resource& heap() { return *std::pmr::new_delete_resource(); }
+
 struct BandCase {
   std::string pattern;
   std::string text;
@@ -358,13 +361,13 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
     const Slice pattern(c.pattern, 0, static_cast<int>(c.pattern.size()));
     const Slice text(c.text, 0, static_cast<int>(c.text.size()));
     const ids::ByteIds byte_ids(pattern);
-    const bm::DenseTable table(pattern, byte_ids);
+    const bm::DenseTable table(pattern, byte_ids, heap());
     bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
     const int expected = two_row_edit_distance(c.pattern, c.text);
     for (int limit = text.size() - pattern.size(); limit <= text.size();
          ++limit) {
       const bp::BandOutcome banded = bp::banded_block_distance(
-          pattern.size(), text.size(), limit, words);
+          pattern.size(), text.size(), limit, words, heap());
       const auto where = [&] {
         return c.pattern + "\n" + c.text + "\nlimit " + std::to_string(limit);
       };
@@ -397,9 +400,9 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
     const Slice pattern(pattern_text, 0, length);
     const Slice text(text_text, 0, static_cast<int>(text_text.size()));
     const ids::ByteIds byte_ids(pattern);
-    bm::SparseTable table(pattern, byte_ids);
+    bm::SparseTable table(pattern, byte_ids, heap());
     bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
-    EXPECT_EQ(bp::block_distance(length, text.size(), words),
+    EXPECT_EQ(bp::block_distance(length, text.size(), words, heap()),
               two_row_edit_distance(pattern_text, text_text))
         << length;
   }

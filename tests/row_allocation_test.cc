@@ -1,7 +1,10 @@
 // A row of the operator in Latin mode on two optional texts allocates
-// nothing when the shorter text has at most 64 bytes. This program counts
-// every allocation through a replaced global operator new.
+// nothing when the shorter text has at most 64 bytes; in UTF-8 mode, when
+// the shorter text decodes to at most 64 units and neither text has more
+// than 1,024 bytes. This program counts every allocation through a
+// replaced global operator new, aligned forms included.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "custom_ops/edit_distance/edit_distance.h"
 #include "framework/feature_value.h"
 #include "gtest/gtest.h"
+#include "support/reference_utf8.h"
 
 namespace {
 
@@ -42,6 +46,36 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+
+// Memory resources ask for aligned storage; those requests count too.
+void* counted_aligned_allocation(std::size_t size, std::align_val_t alignment) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto align = static_cast<std::size_t>(alignment);
+  const std::size_t rounded = (size + align - 1) / align * align;
+  if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
+    return memory;
+  }
+  throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return counted_aligned_allocation(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return counted_aligned_allocation(size, alignment);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
   std::free(memory);
 }
 
@@ -100,6 +134,76 @@ TEST(LatinRow, AllocatesNothingWhenTheShorterTextHasAtMost64Bytes) {
   std::vector<int> outputs;
   outputs.reserve(1);
   for (const RowCase& c : cases) {
+    const std::vector<FeatureValue> row = {c.a, c.b};
+    int status = -1;
+    EXPECT_EQ(allocations_during(
+                  [&] { status = op->ProcessWithInt32Outputs(row, outputs); }),
+              0)
+        << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+    ASSERT_EQ(outputs.size(), 1u) << c.name;
+  }
+}
+
+// `count` characters from `first` on, cycling through 23 of them.
+std::string characters(char32_t first, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += sorvane_test::utf8_of(first + static_cast<char32_t>(i % 23));
+  }
+  return text;
+}
+
+std::string repeated(const std::string& piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+std::size_t unit_count(const std::optional<std::string>& text) {
+  return text ? sorvane_test::reference_utf8_units(*text).size() : 0;
+}
+
+std::size_t byte_count(const std::optional<std::string>& text) {
+  return text ? text->size() : 0;
+}
+
+TEST(Utf8Row, AllocatesNothingWhenTheShorterTextHasAtMost64Units) {
+  const std::vector<RowCase> cases = {
+      {"ASCII", "kitten", "sitting"},
+      {"ASCII, 64 against 1,024 bytes", letters(64, 'a'), letters(1024, 'b')},
+      {"two-byte accents", "caf\xC3\xA9", "cafe"},
+      {"64 accents against 64", characters(U'\u00e0', 64),
+       characters(U'\u00c0', 64)},
+      {"64 units above 255 against 300", characters(U'\u0100', 64),
+       characters(U'\u0400', 300)},
+      {"three-byte CJK", "\xE6\x97\xA5\xE6\x9C\xAC",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+      {"64 CJK against 1,024 bytes of CJK", characters(U'\u4e00', 64),
+       characters(U'\u4e80', 341) + "a"},
+      {"64 CJK against 1,024 ASCII bytes", characters(U'\u4e00', 64),
+       letters(1024, 'a')},
+      {"four-byte emoji, 64 units against 1,024 bytes",
+       characters(U'\U0001f600', 32), characters(U'\U0001f600', 256)},
+      {"CJK and emoji, 63 units against 64",
+       characters(U'\U0001f600', 31) + "\xE4\xB8\xAD",
+       characters(U'\u4e00', 64)},
+      {"invalid bytes", "\x80\xFF" "abc\xC0\x80\xED\xA0\xBD",
+       "\xE4" "ab\xF4\x90\x80\x80\xE4\xB8"},
+      {"invalid bytes, 64 units against 1,024 bytes",
+       repeated("\xC3\xA9\x80\xF0\x80\x81\x81", 32),
+       repeated("\xFF\xE4" "ab", 256)},
+      {"one unit against 1,024 bytes", "q", characters(U'\u0100', 512)},
+      {"empty against 1,024 bytes", std::nullopt, characters(U'\u0100', 512)},
+      {"both empty", std::nullopt, std::nullopt},
+  };
+  const std::unique_ptr<qorv::IFeatureOP> op(createEditDistance());
+  op->Initialize("{\"feature_name\":\"f\",\"encoding\":\"utf-8\"}");
+  std::vector<int> outputs;
+  outputs.reserve(1);
+  for (const RowCase& c : cases) {
+    ASSERT_LE(std::min(unit_count(c.a), unit_count(c.b)), 64u) << c.name;
+    ASSERT_LE(std::max(byte_count(c.a), byte_count(c.b)), 1024u) << c.name;
     const std::vector<FeatureValue> row = {c.a, c.b};
     int status = -1;
     EXPECT_EQ(allocations_during(

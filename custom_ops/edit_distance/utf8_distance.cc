@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
+#include "custom_ops/edit_distance/kernel/call_arena.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/utf8_decode.h"
@@ -17,6 +19,11 @@ namespace {
 
 // Texts of up to this many bytes decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
+// Two texts of up to this many bytes together take their units and tables
+// from the allocator: at most about 56 KiB, which a thread's allocator may
+// keep. Longer ones map pages for the call (CallArena).
+constexpr std::size_t kHeapBytes = 6 * 1024;
+constexpr std::size_t kArenaFirstChunk = 64 * 1024;
 
 // The parts of a and b that decode to units other than their common
 // prefix and suffix of units. The common bytes are cut only at positions
@@ -49,10 +56,17 @@ std::pair<std::string_view, std::string_view> differing_middles(
 }
 
 int decoded_distance(std::string_view a, char16_t* a_units,
-                     std::string_view b, char16_t* b_units) {
+                     std::string_view b, char16_t* b_units,
+                     std::pmr::memory_resource& memory) {
   const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
   const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
-  return bit_parallel::sequence_distance(a_decoded, b_decoded);
+  return bit_parallel::sequence_distance(a_decoded, b_decoded, memory);
+}
+
+// Room for the units of `text` in `memory`.
+char16_t* units_for(std::string_view text, std::pmr::memory_resource& memory) {
+  return static_cast<char16_t*>(memory.allocate(
+      (text.size() + kDecodePadding) * sizeof(char16_t), alignof(char16_t)));
 }
 
 }  // namespace
@@ -66,16 +80,25 @@ int utf8_distance(std::string_view a, std::string_view b) {
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     return bit_parallel::sequence_distance(a_middle, b_middle);
   }
+  std::pmr::memory_resource& heap = *std::pmr::new_delete_resource();
   if (a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits) {
     char16_t a_units[kStackUnits + kDecodePadding];
     char16_t b_units[kStackUnits + kDecodePadding];
-    return decoded_distance(a_middle, a_units, b_middle, b_units);
+    return decoded_distance(a_middle, a_units, b_middle, b_units, heap);
   }
-  const std::unique_ptr<char16_t[]> a_units(
-      new char16_t[a_middle.size() + kDecodePadding]);
-  const std::unique_ptr<char16_t[]> b_units(
-      new char16_t[b_middle.size() + kDecodePadding]);
-  return decoded_distance(a_middle, a_units.get(), b_middle, b_units.get());
+  if (a_middle.size() + b_middle.size() <= kHeapBytes) {
+    const std::unique_ptr<char16_t[]> a_units(
+        new char16_t[a_middle.size() + kDecodePadding]);
+    const std::unique_ptr<char16_t[]> b_units(
+        new char16_t[b_middle.size() + kDecodePadding]);
+    return decoded_distance(a_middle, a_units.get(), b_middle, b_units.get(),
+                            heap);
+  }
+  // Units and tables of long texts on pages of the call's own.
+  CallArena arena(kArenaFirstChunk + 8 * (a_middle.size() + b_middle.size()));
+  std::pmr::memory_resource& memory = arena.memory();
+  return decoded_distance(a_middle, units_for(a_middle, memory), b_middle,
+                          units_for(b_middle, memory), memory);
 }
 
 }  // namespace qorv::functor

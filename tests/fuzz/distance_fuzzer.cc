@@ -1,5 +1,6 @@
 // The distance functor, byte-wise and over decoded UTF-8, against the plain
-// two-row algorithm on two texts made from the input.
+// two-row algorithm on two texts made from the input; the UTF-8 units come
+// from the tests' own reference decoder, not from the library.
 //
 // Input: byte 0 chooses how the texts are made; bytes 1-2 (little-endian),
 // reduced modulo the bytes left, give the length of the first text, which
@@ -17,13 +18,12 @@
 #include <string_view>
 
 #include "custom_ops/edit_distance/edit_distance_functor.h"
-#include "custom_ops/edit_distance/utf8_decode.h"
 #include "fuzz/fuzz_input.h"
+#include "support/reference_utf8.h"
 #include "support/two_row_edit_distance.h"
 
 namespace {
 
-using sorvane_fuzz::check;
 using sorvane_fuzz::fail;
 using sorvane_fuzz::FuzzInput;
 
@@ -68,15 +68,6 @@ void check_distance(int got, int oracle, const char* what) {
   }
 }
 
-void check_decoded(std::string_view text, const std::wstring& units) {
-  check(units.size() <= text.size(),
-        "decode_utf8 gave more units than the text has bytes");
-  for (const wchar_t unit : units) {
-    check(static_cast<std::uint32_t>(unit) <= 0xFFFF,
-          "decode_utf8 gave a unit above 0xFFFF");
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -97,10 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check_distance(latin(a, b), bytewise, "latin distance");
   check_distance(latin(b, a), bytewise, "latin distance, texts swapped");
 
-  const std::wstring a_units = qorv::functor::decode_utf8(a);
-  const std::wstring b_units = qorv::functor::decode_utf8(b);
-  check_decoded(a, a_units);
-  check_decoded(b, b_units);
+  const std::u16string a_units = sorvane_test::reference_utf8_units(a);
+  const std::u16string b_units = sorvane_test::reference_utf8_units(b);
   qorv::functor::EditDistanceFunctor utf8("utf-8");
   const int unitwise = sorvane_test::two_row_edit_distance(a_units, b_units);
   check_distance(utf8(a, b), unitwise, "utf-8 distance");

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
@@ -40,7 +41,7 @@ namespace blocks_detail {
 // one, and finishing from row i costs at least |i - (j - excess)|. The
 // bottom values come from the last one, block by block upwards, by the
 // blocks' vertical differences.
-inline std::int64_t band_lower_bound(const std::vector<ColumnDeltas>& columns,
+inline std::int64_t band_lower_bound(const std::pmr::vector<ColumnDeltas>& columns,
                                      int first, int last,
                                      std::int64_t last_value,
                                      int pattern_length, std::int64_t diagonal) {
@@ -69,8 +70,10 @@ inline constexpr int kCutOffInterval = 64;
 // One pass over the matrix of a pattern of `pattern_length` (at least 1)
 // elements and a text of `text_length` elements, text_length >=
 // pattern_length, by 64-row blocks of the pattern; `words(j, first, last)`
-// gives the pattern-match words of text element j for blocks first to last
-// (see block_match::BlockWords), after `words.rewind()`.
+// gives the pattern-match words of text element j, indexed by block, for
+// blocks first to last
+// (see block_match::BlockWords), after `words.rewind()`. Its memory comes
+// from `memory`.
 //
 // Only the blocks that hold a cell of an alignment costing at most `limit`
 // (limit >= text_length - pattern_length) are advanced. Such a cell (i, j)
@@ -85,7 +88,8 @@ inline constexpr int kCutOffInterval = 64;
 // cell of the band can still lie on such an alignment (Ukkonen's cut-off).
 template <typename Words>
 BandOutcome banded_block_distance(int pattern_length, int text_length,
-                                  int limit, Words& words) {
+                                  int limit, Words& words,
+                                  std::pmr::memory_resource& memory) {
   using blocks_detail::kBottomRow;
   using blocks_detail::kRowsPerBlock;
   using blocks_detail::rows_of_block;
@@ -107,7 +111,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // of the last active block's last row.
   // Counted in 64 bits: upper bounds of cells far off the band may exceed
   // the largest int, although no distance does.
-  std::vector<ColumnDeltas> columns(static_cast<std::size_t>(blocks));
+  std::pmr::vector<ColumnDeltas> columns(static_cast<std::size_t>(blocks),
+                                         &memory);
   int first = 0;
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
@@ -123,7 +128,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         last_value += rows_of_block(pattern_length, last);
       }
       while (j - reach_up > last_row_of(first)) ++first;
-      const std::uint64_t* const match = words(j - 1, first, last);
+      const auto match = words(j - 1, first, last);
       int delta = 1;
       for (int b = first; b < last; ++b) {
         delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
@@ -153,7 +158,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
 // under half of the pattern's blocks; beyond that one pass over the whole
 // matrix costs less than a try that might fail.
 template <typename Words>
-int block_distance(int pattern_length, int text_length, Words& words) {
+int block_distance(int pattern_length, int text_length, Words& words,
+                   std::pmr::memory_resource& memory) {
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t blocks =
       (pattern_length + blocks_detail::kRowsPerBlock - 1) /
@@ -169,7 +175,7 @@ int block_distance(int pattern_length, int text_length, Words& words) {
     if (limit >= upper) break;
     if (!first_try && 2 * band_blocks(limit) > blocks) break;
     const BandOutcome outcome = banded_block_distance(
-        pattern_length, text_length, static_cast<int>(limit), words);
+        pattern_length, text_length, static_cast<int>(limit), words, memory);
     if (outcome.distance <= limit) return outcome.distance;
     if (outcome.cut_at_column == 0) {
       upper = std::min(upper, outcome.distance);
@@ -181,7 +187,8 @@ int block_distance(int pattern_length, int text_length, Words& words) {
         limit * text_length / outcome.cut_at_column;
     slack = std::max(2 * slack, projected * 5 / 4 - excess);
   }
-  return banded_block_distance(pattern_length, text_length, upper, words)
+  return banded_block_distance(pattern_length, text_length, upper, words,
+                               memory)
       .distance;
 }
 

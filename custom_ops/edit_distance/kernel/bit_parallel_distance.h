@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <type_traits>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
@@ -48,21 +49,22 @@ template <typename Slice, typename Lookup>
 // A pattern of more than 64 elements, through any pattern ids.
 template <typename Slice, typename Ids>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
-                          const Ids& ids) {
+                          const Ids& ids, std::pmr::memory_resource& memory) {
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
-    const block_match::DenseTable table(pattern, ids);
+    const block_match::DenseTable table(pattern, ids, memory);
     block_match::BlockWords words(table, id_of);
-    return block_distance(pattern.size(), text.size(), words);
+    return block_distance(pattern.size(), text.size(), words, memory);
   }
-  block_match::SparseTable table(pattern, ids);
+  block_match::SparseTable table(pattern, ids, memory);
   block_match::BlockWords words(table, id_of);
-  return block_distance(pattern.size(), text.size(), words);
+  return block_distance(pattern.size(), text.size(), words, memory);
 }
 
 template <typename Slice>
-[[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
-                                                const Slice& text) {
+[[gnu::always_inline]] inline int byte_distance(
+    const Slice& pattern, const Slice& text,
+    std::pmr::memory_resource& memory) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -73,18 +75,20 @@ template <typename Slice>
     const word_match::ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern));
+  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern),
+                               memory);
 }
 
 template <typename Slice>
-int equality_distance(const Slice& pattern, const Slice& text) {
+int equality_distance(const Slice& pattern, const Slice& text,
+                      std::pmr::memory_resource& memory) {
   using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
   const Ids ids(pattern);
   if (pattern.size() <= word_match::kMaxPatternLength) {
     const word_match::IdTable<Ids> table(pattern, ids);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, ids);
+  return block_distance_by_ids(pattern, text, ids, memory);
 }
 
 // Whether every unit of both slices is below 256.
@@ -105,9 +109,12 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
 // BytePlaneTable), and a pattern too long for those (over 1,024 16-bit
 // units) ids from a small hash table built for it.
 template <typename Slice>
-int unit_distance(const Slice& pattern, const Slice& text) {
+int unit_distance(const Slice& pattern, const Slice& text,
+                  std::pmr::memory_resource& memory) {
   using Unit = typename Slice::Element;
-  if (all_below_256(pattern, text)) return byte_distance(pattern, text);
+  if (all_below_256(pattern, text)) {
+    return byte_distance(pattern, text, memory);
+  }
   using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
     const ShortTable table(pattern, text);
@@ -118,32 +125,36 @@ int unit_distance(const Slice& pattern, const Slice& text) {
     return word_distance(pattern, text, table.lookup());
   }
   using PlaneTable = block_match::BytePlaneTable<Unit>;
-  if (PlaneTable::words_for(pattern.size()) <= kLargeAlphabetWordLimit) {
-    PlaneTable table(pattern);
+  const typename PlaneTable::Layout layout(pattern);
+  if (layout.words(pattern.size()) <= kLargeAlphabetWordLimit) {
+    PlaneTable table(pattern, layout, memory);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
-    return block_distance(pattern.size(), text.size(), words);
+    return block_distance(pattern.size(), text.size(), words, memory);
   }
-  return block_distance_by_ids(pattern, text,
-                               pattern_ids::UnitIds<Unit>(pattern));
+  return block_distance_by_ids(
+      pattern, text, pattern_ids::UnitIds<Unit>(pattern, memory), memory);
 }
 
 // Distance between two non-empty slices; a pattern of more than 64
 // elements is not longer than the text.
 template <typename Slice>
-int slice_distance(const Slice& pattern, const Slice& text) {
+int slice_distance(const Slice& pattern, const Slice& text,
+                   std::pmr::memory_resource& memory) {
   using Element = typename Slice::Element;
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
-    return byte_distance(pattern, text);
+    return byte_distance(pattern, text, memory);
   } else if constexpr (std::is_integral_v<Element>) {
-    return unit_distance(pattern, text);
+    return unit_distance(pattern, text, memory);
   } else {
-    return equality_distance(pattern, text);
+    return equality_distance(pattern, text, memory);
   }
 }
 
-// Distance between two sequences of fewer than 2,147,483,647 elements each.
+// Distance between two sequences of fewer than 2,147,483,647 elements each;
+// the tables of long patterns take their memory from `memory`.
 template <typename T>
-int sequence_distance(const T& a, const T& b) {
+int sequence_distance(const T& a, const T& b,
+                      std::pmr::memory_resource& memory) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
   const SequenceSlice<T> a_rest(a, prefix,
                                 static_cast<int>(a.size()) - prefix - suffix);
@@ -156,8 +167,13 @@ int sequence_distance(const T& a, const T& b) {
   // One word holds both sides' rows: the longer side becomes the pattern,
   // so that the loop runs once per element of the shorter side.
   return longer.size() <= word_match::kMaxPatternLength
-             ? slice_distance(longer, shorter)
-             : slice_distance(shorter, longer);
+             ? slice_distance(longer, shorter, memory)
+             : slice_distance(shorter, longer, memory);
+}
+
+template <typename T>
+int sequence_distance(const T& a, const T& b) {
+  return sequence_distance(a, b, *std::pmr::new_delete_resource());
 }
 
 }  // namespace qorv::functor::bit_parallel

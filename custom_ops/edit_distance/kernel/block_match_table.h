@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <memory_resource>
 #include <vector>
 
 // Pattern-match words of a pattern cut in 64-row blocks: for the id of a
@@ -22,9 +24,10 @@ inline std::uint64_t row_bit(int row) { return std::uint64_t{1} << (row % 64); }
 class DenseTable {
  public:
   template <typename Pattern, typename Ids>
-  DenseTable(const Pattern& pattern, const Ids& ids)
+  DenseTable(const Pattern& pattern, const Ids& ids,
+             std::pmr::memory_resource& memory)
       : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
-        words_(ids.size() * blocks_) {
+        words_(ids.size() * blocks_, 0, &memory) {
     for (int i = 0; i < pattern.size(); ++i) {
       words_[ids(pattern[i]) * blocks_ + static_cast<std::size_t>(i / 64)] |=
           row_bit(i);
@@ -48,70 +51,118 @@ class DenseTable {
 
  private:
   std::size_t blocks_;
-  std::vector<std::uint64_t> words_;
+  std::pmr::vector<std::uint64_t> words_;
 };
 
 // Units of any integral type, without ids: for each byte k of the unit and
-// each of its 256 values, the words of the rows whose unit has that value
-// in byte k. A row holds a unit exactly when it agrees in every byte, so a
+// each of its values, the words of the rows whose unit has that value in
+// byte k. A row holds a unit exactly when it agrees in every byte, so a
 // unit's word in a block is the AND of its words in all byte tables: no
-// search, whatever the units. Its size is 256 words per block and byte of
-// the unit, whatever the alphabet.
+// search, whatever the units. The low byte has a row of words for each of
+// its 256 values; a higher byte only for the values the pattern uses, and
+// one row of zeros for all others, found through a 256-entry index: text
+// in one script uses few values there.
 template <typename Unit>
 class BytePlaneTable {
  public:
+  // Where each byte value's row is; computed from the pattern first, so
+  // that the caller can weigh the table's size.
+  struct Layout {
+    static constexpr int kHighBytes = sizeof(Unit) - 1;
+    // Row of value v of high byte k: row_of[k][v]; 0 is the row of zeros
+    // of that byte.
+    std::array<std::array<std::uint16_t, 256>, kHighBytes> row_of{};
+    std::array<int, kHighBytes> rows{};
+    std::size_t total_rows = 256;
+
+    template <typename Pattern>
+    explicit Layout(const Pattern& pattern) {
+      rows.fill(1);
+      for (int i = 0; i < pattern.size(); ++i) {
+        const Key unit = key_of(pattern[i]);
+        for (int k = 0; k < kHighBytes; ++k) {
+          std::uint16_t& row = row_of[k][byte_of(unit, k + 1)];
+          if (row == 0) row = static_cast<std::uint16_t>(rows[k]++);
+        }
+      }
+      for (const int count : rows) total_rows += count;
+    }
+
+    std::size_t words(int pattern_length) const {
+      return total_rows * static_cast<std::size_t>(block_count(pattern_length));
+    }
+  };
+
   template <typename Pattern>
-  explicit BytePlaneTable(const Pattern& pattern)
-      : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
-        words_(words_for(pattern.size()), 0),
-        column_(blocks_, 0) {
+  BytePlaneTable(const Pattern& pattern, const Layout& layout,
+                 std::pmr::memory_resource& memory)
+      : layout_(layout),
+        blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+        words_(layout.words(pattern.size()), 0, &memory) {
+    std::size_t first_row = 256;
+    for (int k = 0; k < Layout::kHighBytes; ++k) {
+      first_row_[k] = first_row;
+      first_row += static_cast<std::size_t>(layout_.rows[k]);
+    }
     for (int i = 0; i < pattern.size(); ++i) {
       const Key unit = key_of(pattern[i]);
-      for (int k = 0; k < kBytes; ++k) {
-        row_words(k, unit)[static_cast<std::size_t>(i / 64)] |= row_bit(i);
-      }
+      const auto block = static_cast<std::size_t>(i / 64);
+      row_words(0, unit)[block] |= row_bit(i);
+      for (int k = 1; k < kBytes; ++k) row_words(k, unit)[block] |= row_bit(i);
     }
-  }
-
-  static std::size_t words_for(int pattern_length) {
-    return kBytes * kByteValues *
-           static_cast<std::size_t>(block_count(pattern_length));
   }
 
   void rewind() const {}
 
-  // The column of words for `element`, exact in blocks `first` to `last`;
-  // valid until the next request.
-  template <typename Element>
-  const std::uint64_t* words(Element element, int first, int last) {
-    const Key unit = key_of(element);
-    const std::uint64_t* const low = row_words(0, unit);
-    for (int b = first; b <= last; ++b) column_[b] = low[b];
-    for (int k = 1; k < kBytes; ++k) {
-      const std::uint64_t* const byte_words = row_words(k, unit);
-      for (int b = first; b <= last; ++b) column_[b] &= byte_words[b];
+  // The words of a unit, block by block: the AND of its rows of words.
+  struct UnitWords {
+    std::array<const std::uint64_t*, sizeof(Unit)> rows;
+
+    std::uint64_t operator[](int block) const {
+      std::uint64_t word = rows[0][block];
+      for (std::size_t k = 1; k < rows.size(); ++k) word &= rows[k][block];
+      return word;
     }
-    return column_.data();
+  };
+
+  // The words of `element` in every block.
+  template <typename Element>
+  UnitWords words(Element element, int, int) const {
+    const Key unit = key_of(element);
+    UnitWords words{};
+    for (int k = 0; k < kBytes; ++k) words.rows[k] = row_words(k, unit);
+    return words;
   }
 
  private:
   using Key = std::make_unsigned_t<Unit>;
   static constexpr int kBytes = sizeof(Unit);
-  static constexpr std::size_t kByteValues = 256;
 
   template <typename Element>
   static Key key_of(Element element) {
     return static_cast<Key>(static_cast<Unit>(element));
   }
 
-  std::uint64_t* row_words(int k, Key unit) {
-    const std::size_t value = static_cast<std::uint8_t>(unit >> (8 * k));
-    return words_.data() + (k * kByteValues + value) * blocks_;
+  static std::uint8_t byte_of(Key unit, int k) {
+    return static_cast<std::uint8_t>(unit >> (8 * k));
   }
 
+  const std::uint64_t* row_words(int k, Key unit) const {
+    return const_cast<BytePlaneTable*>(this)->row_words(k, unit);
+  }
+
+  std::uint64_t* row_words(int k, Key unit) {
+    const std::uint8_t value = byte_of(unit, k);
+    const std::size_t row =
+        k == 0 ? value
+               : first_row_[k - 1] + layout_.row_of[k - 1][value];
+    return words_.data() + row * blocks_;
+  }
+
+  const Layout& layout_;
+  std::array<std::size_t, Layout::kHighBytes> first_row_{};
   std::size_t blocks_;
-  std::vector<std::uint64_t> words_;
-  std::vector<std::uint64_t> column_;
+  std::pmr::vector<std::uint64_t> words_;
 };
 
 // For each id, the words of only the blocks where the id occurs, sorted by
@@ -126,10 +177,14 @@ class BytePlaneTable {
 class SparseTable {
  public:
   template <typename Pattern, typename Ids>
-  SparseTable(const Pattern& pattern, const Ids& ids)
-      : first_entry_(ids.size() + 1, 0),
-        cursor_(ids.size(), 0),
-        column_(static_cast<std::size_t>(block_count(pattern.size())), 0) {
+  SparseTable(const Pattern& pattern, const Ids& ids,
+              std::pmr::memory_resource& memory)
+      : first_entry_(ids.size() + 1, 0, &memory),
+        cursor_(ids.size(), 0, &memory),
+        entry_block_(&memory),
+        entry_word_(&memory),
+        column_(static_cast<std::size_t>(block_count(pattern.size())), 0,
+                &memory) {
     // Entries counted, placed and filled id by id; an id's rows arrive in
     // ascending order, so a new block is a new entry. The cursors serve
     // meanwhile as each id's last block, then as its next free entry.
@@ -189,13 +244,13 @@ class SparseTable {
   }
 
   // The entries of id k are first_entry_[k] to first_entry_[k + 1] - 1.
-  std::vector<std::uint32_t> first_entry_;
-  std::vector<std::uint32_t> cursor_;
+  std::pmr::vector<std::uint32_t> first_entry_;
+  std::pmr::vector<std::uint32_t> cursor_;
   static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
 
-  std::vector<std::uint32_t> entry_block_;
-  std::vector<std::uint64_t> entry_word_;
-  std::vector<std::uint64_t> column_;
+  std::pmr::vector<std::uint32_t> entry_block_;
+  std::pmr::vector<std::uint64_t> entry_word_;
+  std::pmr::vector<std::uint64_t> column_;
   // Entries whose words now sit in column_.
   std::uint32_t written_begin_ = 0;
   std::uint32_t written_end_ = 0;
@@ -211,7 +266,7 @@ class BlockWords {
 
   void rewind() { table_.rewind(); }
 
-  const std::uint64_t* operator()(int j, int first, int last) {
+  auto operator()(int j, int first, int last) {
     return table_.words(key_of_(j), first, last);
   }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
@@ -52,7 +53,8 @@ template <typename Unit>
 class UnitIds {
  public:
   template <typename Pattern>
-  explicit UnitIds(const Pattern& pattern) {
+  UnitIds(const Pattern& pattern, std::pmr::memory_resource& memory)
+      : keys_(&memory), ids_(&memory) {
     int high_units = 0;
     for (int i = 0; i < pattern.size(); ++i) {
       high_units += unit_hash::is_low(pattern[i]) ? 0 : 1;
@@ -92,8 +94,8 @@ class UnitIds {
   }
 
   std::array<std::uint32_t, 256> low_{};
-  std::vector<Key> keys_;
-  std::vector<std::uint32_t> ids_;  // 0 in every empty slot
+  std::pmr::vector<Key> keys_;
+  std::pmr::vector<std::uint32_t> ids_;  // 0 in every empty slot
   std::uint32_t mask_;
   int shift_;
   std::uint32_t distinct_ = 0;

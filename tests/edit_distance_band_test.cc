@@ -1,0 +1,167 @@
+// Long texts, where the distance is first sought in a band around the
+// diagonal and the band is widened when the score does not fit it: texts of
+// hundreds to thousands of units whose distance lies just below, at and just
+// above each band width tried, and alignments that run along the edge of a
+// band. Bytes ("latin" and all-ASCII "utf-8") and decoded UTF-8; always the
+// same number as the two-row algorithm, both ways round.
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/distance_agreement.h"
+#include "support/foreign_edits.h"
+#include "support/reference_utf8.h"
+
+namespace {
+
+using sorvane_test::Encoding;
+using sorvane_test::gives_distance;
+using sorvane_test::oracle_distance;
+using sorvane_test::Placement;
+using sorvane_test::utf8_of;
+
+// Letters that texts are made of, and foreign ones that they never hold.
+struct Letters {
+  const char* name;
+  std::u32string common;
+  std::u32string foreign;
+  bool ascii;
+};
+
+const Letters kAscii{"ascii", U"abcdefghijklmnopqrstuvwxyz",
+                     U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true};
+// Units below 128, below 256 and above 255, of one, two and three bytes.
+const Letters kMixed{
+    "utf8",
+    U"abcdefghij\u00e9\u00e8\u00fc\u00df\u0100\u0151\u0416\u4e2d\u65e5"
+    U"\u672c\u8a9e\u0800",
+    U"XYZ\u00d8\u00c6\u0429\u3042\uac00\uffe5", false};
+
+std::u32string random_text(const Letters& letters, int length,
+                           std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> pick(0,
+                                                  letters.common.size() - 1);
+  std::u32string text;
+  for (int i = 0; i < length; ++i) text.push_back(letters.common[pick(random)]);
+  return text;
+}
+
+// The pair against the two-row algorithm: ASCII texts in both encodings,
+// the others decoded. When the construction of the pair gives its distance
+// (`constructed` >= 0), the oracle must find that same number first.
+void expect_oracle_distance(const Letters& letters, const std::u32string& a,
+                            const std::u32string& b, int constructed = -1) {
+  const std::string a_text = utf8_of(a);
+  const std::string b_text = utf8_of(b);
+  const Encoding encoding = letters.ascii ? Encoding::kLatin : Encoding::kUtf8;
+  const int expected = oracle_distance(encoding, a_text, b_text);
+  if (constructed >= 0) {
+    ASSERT_EQ(expected, constructed) << "construction";
+  }
+  EXPECT_TRUE(gives_distance(encoding, a_text, b_text, expected));
+  if (letters.ascii) {
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a_text, b_text, expected));
+  }
+}
+
+// The first band leaves this much beyond the length difference for a
+// pattern of m units; each wider one at least doubles it.
+int first_slack(int m) { return std::clamp(m / 4, 32, 256); }
+
+// Distances beyond the length difference worth trying on a pattern of m
+// units: none, one, around one word, and one below, at and one above the
+// first three band widths; at most `room`.
+std::vector<int> excess_distances(int m, int room) {
+  std::set<int> values = {0, 1, 63, 64, 65};
+  for (const int width : {first_slack(m), 2 * first_slack(m),
+                          4 * first_slack(m)}) {
+    values.insert({width - 1, width, width + 1});
+  }
+  std::vector<int> fitting;
+  for (const int value : values) {
+    if (value <= room) fitting.push_back(value);
+  }
+  return fitting;
+}
+
+using BandParameters = std::tuple<Letters, Placement, int>;
+
+class EditedCopies : public testing::TestWithParam<BandParameters> {};
+
+// A pattern against a copy of it with foreign substitutions (the distance
+// beyond the length difference) and `extra` foreign insertions (the length
+// difference), placed at both ends, in the middle or all over.
+TEST_P(EditedCopies, DistancesAroundEachBandWidth) {
+  const auto& [letters, placement, extra] = GetParam();
+  std::mt19937 random(static_cast<std::uint32_t>(extra) + 7);
+  for (const int m : {128, 256, 512, 1900}) {
+    const std::u32string pattern = random_text(letters, m, random);
+    const std::vector<int> inserted =
+        sorvane_test::insertion_places(placement, extra, m);
+    const int room = sorvane_test::substitution_room(placement, m);
+    for (const int excess : excess_distances(m, room)) {
+      const std::u32string text = sorvane_test::with_foreign_edits(
+          pattern, sorvane_test::substitution_places(placement, excess, m),
+          inserted, letters.foreign);
+      SCOPED_TRACE("pattern of " + std::to_string(m) + ", " +
+                   std::to_string(excess) + " substitutions");
+      expect_oracle_distance(letters, pattern, text, excess + extra);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LengthDifferences, EditedCopies,
+    testing::Combine(testing::Values(kAscii, kMixed),
+                     testing::Values(Placement::kEnds, Placement::kMiddle,
+                                     Placement::kSpread),
+                     testing::Values(0, 1100)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             sorvane_test::placement_name(std::get<1>(info.param)) +
+             "_longerBy" + std::to_string(std::get<2>(info.param));
+    });
+
+// head + middle against middle + tail, the head and the tail of k foreign
+// letters (or the other way round): the best alignment runs k off the
+// diagonal for the whole length, just inside or just outside a band.
+using ShiftParameters = std::tuple<Letters, bool>;
+
+class ShiftedAlignments : public testing::TestWithParam<ShiftParameters> {};
+
+TEST_P(ShiftedAlignments, AlongTheEdgeOfEachBand) {
+  const auto& [letters, head_first] = GetParam();
+  std::mt19937 random(head_first ? 1 : 2);
+  const std::u32string middle = random_text(letters, 1900, random);
+  for (const int k : {31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257,
+                      511, 512, 513}) {
+    std::u32string head;
+    std::u32string tail;
+    for (int i = 0; i < k; ++i) {
+      head.push_back(letters.foreign[i % letters.foreign.size()]);
+      tail.push_back(letters.foreign[(i * 7 + 3) % letters.foreign.size()]);
+    }
+    SCOPED_TRACE("shifted by " + std::to_string(k));
+    if (head_first) {
+      expect_oracle_distance(letters, head + middle, middle + tail);
+    } else {
+      expect_oracle_distance(letters, middle + head, tail + middle);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, ShiftedAlignments,
+    testing::Combine(testing::Values(kAscii, kMixed), testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "_headCut" : "_tailCut");
+    });
+
+}  // namespace

@@ -1,0 +1,496 @@
+// The functor against the plain two-row algorithm: "latin" over the bytes,
+// "utf-8" over the units of the reference decoder (support/reference_utf8.h),
+// which shares no code with the library. Every check runs both ways round.
+// The texts aim at what a fast UTF-8 path gets wrong: common prefixes and
+// suffixes cut inside characters or next to malformed bytes, units below and
+// above 256 with equal low bytes, patterns of 63 to 65 units and texts of
+// 1,023 to 1,025 bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/distance_agreement.h"
+#include "support/reference_utf8.h"
+
+namespace {
+
+using sorvane_test::agrees_in_both_encodings;
+using sorvane_test::Encoding;
+using sorvane_test::gives_distance;
+using sorvane_test::oracle_distance;
+using sorvane_test::reference_utf8_units;
+using sorvane_test::utf8_of;
+
+int unit_count(std::string_view text) {
+  return static_cast<int>(reference_utf8_units(text).size());
+}
+
+// The reference decoder itself, on one example of each rule.
+struct DecodingCase {
+  const char* name;
+  std::string text;
+  std::u16string units;
+};
+
+TEST(ReferenceDecoder, FollowsEachDecodingRule) {
+  const std::vector<DecodingCase> cases = {
+      {"empty", "", u""},
+      {"ASCII and NUL", std::string("a\0z", 3), std::u16string(u"a\0z", 3)},
+      {"two bytes, below 256", "\xC3\xA9", u"\x00E9"},
+      {"two bytes, above 255", "\xC4\x80", u"\x0100"},
+      {"three bytes", "\xE4\xB8\xAD", u"\x4E2D"},
+      {"four bytes, a surrogate pair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"stray continuation bytes", "a\x80\xBFz", u"az"},
+      {"0xF8 to 0xFF", "\xF8\xFC" "z\xFF", u"z"},
+      {"overlong NUL", "\xC0\x80", std::u16string(1, u'\0')},
+      {"overlong three bytes", "\xE0\x80\x80", std::u16string(1, u'\0')},
+      {"overlong four bytes", "\xF0\x80\x81\x81", u"A"},
+      {"encoded surrogate", "\xED\xA0\xBD", u"\xD83D"},
+      {"just above U+10FFFF", "\xF4\x90\x80\x80", u"\xDC00\xDC00"},
+      {"largest four-byte value", "\xF7\xBF\xBF\xBF", u"\xDFBF\xDFFF"},
+      {"lead byte taking ASCII", "\xE4" "ab", u"\x4862"},
+      {"lead byte taking a lead byte", "\xC3\xE4\xB8\xAD", u"\x00E4"},
+      {"cut short after two of three", "a\xE4\xB8", u"a"},
+      {"cut short after three of four", "a\xF0\x9F\x98", u"a"},
+      {"lone lead byte at the end", "ab\xC3", u"ab"},
+  };
+  for (const DecodingCase& c : cases) {
+    EXPECT_EQ(reference_utf8_units(c.text), c.units) << c.name;
+  }
+}
+
+// Distances worked out by hand, which also pin down the oracle.
+struct HandCase {
+  const char* name;
+  std::string a;
+  std::string b;
+  int utf8;
+};
+
+TEST(Utf8Distance, HandPickedPairs) {
+  const std::vector<HandCase> cases = {
+      {"accent", "e", "\xC3\xA9", 1},
+      {"accents sharing a lead byte", "\xC3\xA9", "\xC3\xA8", 1},
+      {"one CJK character more", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+       "\xE6\x97\xA5\xE6\x9C\xAC", 1},
+      {"emoji against a letter", "\xF0\x9F\x98\x80", "a", 2},
+      {"emoji sharing the high surrogate", "\xF0\x9F\x98\x80",
+       "\xF0\x9F\x98\x81", 1},
+      {"emoji against its encoded surrogates", "\xF0\x9F\x98\x80",
+       "\xED\xA0\xBD\xED\xB8\x80", 0},
+      {"above U+10FFFF against encoded surrogates", "\xF4\x90\x80\x80",
+       "\xED\xB0\x80\xED\xB0\x80", 0},
+      {"low bytes equal to the letters", "abc", "\xC5\xA1\xC5\xA2\xC5\xA3", 3},
+      {"overlong NUL against NUL", "\xC0\x80", std::string(1, '\0'), 0},
+      {"overlong A against A", "\xF0\x80\x81\x81", "A", 0},
+      {"lead bytes taking different letters", "\xE4" "ab", "\xE4" "ac", 1},
+      {"lead byte taking letters against the letters", "\xE4" "ab", "ab", 2},
+      {"skipped bytes", "a\x80\xFF" "b", "ab", 0},
+      {"cut-short tail", "ab\xE4\xB8", "ab", 0},
+  };
+  for (const HandCase& c : cases) {
+    EXPECT_EQ(oracle_distance(Encoding::kUtf8, c.a, c.b), c.utf8) << c.name;
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, c.a, c.b, c.utf8)) << c.name;
+    EXPECT_TRUE(sorvane_test::agrees_with_oracle(Encoding::kLatin, c.a, c.b))
+        << c.name;
+  }
+}
+
+// Characters and malformed pieces that each start and end on a sequence
+// boundary, so that a text made of them decodes piece by piece.
+struct PieceAlphabet {
+  const char* name;
+  std::vector<std::string> pieces;
+  // One unit, for texts of an exact number of units.
+  std::string single;
+  // First pieces of two sides that decode differently but share their
+  // leading bytes, and last pieces that share their trailing bytes.
+  std::string head_a, head_b, tail_a, tail_b;
+};
+
+void PrintTo(const PieceAlphabet& alphabet, std::ostream* out) {
+  *out << alphabet.name;
+}
+
+std::vector<std::string> utf8_pieces(std::u32string_view code_points) {
+  std::vector<std::string> pieces;
+  for (const char32_t c : code_points) pieces.push_back(utf8_of(c));
+  return pieces;
+}
+
+// Units 0x100 apart, and units below 256 equal to their low bytes: keys
+// that a table indexed by low bits mixes up.
+std::vector<std::string> colliding_pieces() {
+  std::vector<std::string> pieces;
+  for (char32_t k = 1; k <= 70; ++k) pieces.push_back(utf8_of(k * 0x100));
+  for (char32_t k = 1; k <= 8; ++k) pieces.push_back(utf8_of(k * 0x100 + 0x41));
+  for (const char32_t low : {0x00, 0x41, 0x80, 0xC0}) {
+    pieces.push_back(utf8_of(low));
+  }
+  return pieces;
+}
+
+std::vector<PieceAlphabet> alphabets() {
+  return {
+      {"ascii", utf8_pieces(U"abcdefghij"), "a", "<", ">", "[", "]"},
+      {"below256", utf8_pieces(U"\u00e0\u00e4\u00e7\u00e8\u00e9\u00eb\u00f6"
+                               U"\u00fc\u00df\u00ff\u0080"),
+       utf8_of(0xE9), utf8_of(0xE9), utf8_of(0xE8), utf8_of(0xE9),
+       utf8_of(0xA9)},
+      {"twoByteAbove255",
+       utf8_pieces(U"\u0100\u0101\u0151\u0161\u0163\u0416\u07ff"),
+       utf8_of(0x100), utf8_of(0x100), utf8_of(0x101), utf8_of(0x161),
+       utf8_of(0x121)},
+      {"threeByte",
+       utf8_pieces(U"\u4e2d\u65e5\u672c\u8a9e\u0800\uffff\u4e00\u4e8c"),
+       utf8_of(0x4E2D), utf8_of(0x4E2D), utf8_of(0x4E00), utf8_of(0x4E2D),
+       utf8_of(0x4F2D)},
+      {"surrogatePairs",
+       utf8_pieces(U"\U0001f600\U0001f601\U0001f602\U0001f603\U00010000"
+                   U"\U0010ffff\U0001f680"),
+       utf8_of(0x4E2D), utf8_of(0x1F600), utf8_of(0x1F900), utf8_of(0x1F600),
+       utf8_of(0x1F680)},
+      {"collidingUnits", colliding_pieces(), utf8_of(0x100), utf8_of(0x4100),
+       utf8_of(0x4141), utf8_of(0x100), utf8_of(0x4100)},
+      {"mixedAndMalformed",
+       {"a", "b", "\xC3\xA9", "\xC4\x80", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+        "\x80", "\xBF", "\xF8", "\xFF", "\xC0\x80", "\xE0\x80\x80",
+        "\xF0\x80\x81\x81", "\xED\xA0\xBD", "\xF4\x90\x80\x80",
+        "\xF7\xBF\xBF\xBF", "\xE4" "ab"},
+       "b", "\xE4" "ab", "\xE4" "ac", "\xED\xA0\xBD", "\xEE\xA0\xBD"},
+  };
+}
+
+const PieceAlphabet& alphabet_named(std::string_view name) {
+  static const std::vector<PieceAlphabet> kAlphabets = alphabets();
+  for (const PieceAlphabet& alphabet : kAlphabets) {
+    if (alphabet.name == name) return alphabet;
+  }
+  throw std::invalid_argument("no alphabet " + std::string(name));
+}
+
+class PieceText {
+ public:
+  PieceText(PieceAlphabet alphabet, std::uint32_t seed)
+      : alphabet_(std::move(alphabet)), random_(seed) {}
+
+  int below(int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(random_);
+  }
+
+  const std::string& piece() {
+    return alphabet_.pieces[static_cast<std::size_t>(
+        below(static_cast<int>(alphabet_.pieces.size())))];
+  }
+
+  // Pieces adding up to exactly `units` units.
+  std::string text(int units) {
+    std::string result;
+    int count = 0;
+    while (count < units) {
+      std::string next = piece();
+      if (count + unit_count(next) > units) next = alphabet_.single;
+      count += unit_count(next);
+      result += next;
+    }
+    return result;
+  }
+
+  // `head` + pieces + `tail`, `units` units in all (at least those of the
+  // head and the tail).
+  std::string framed(const std::string& head, int units,
+                     const std::string& tail) {
+    return head + text(units - unit_count(head) - unit_count(tail)) + tail;
+  }
+
+  // `edits` times, up to three bytes at a random place replaced by a piece:
+  // the cuts fall inside characters as often as between them.
+  std::string edited(std::string text, int edits) {
+    for (int e = 0; e < edits; ++e) {
+      const auto at = static_cast<std::size_t>(
+          below(static_cast<int>(text.size()) + 1));
+      text.replace(at, static_cast<std::size_t>(below(4)), piece());
+    }
+    return text;
+  }
+
+  const PieceAlphabet& alphabet() const { return alphabet_; }
+
+ private:
+  PieceAlphabet alphabet_;
+  std::mt19937 random_;
+};
+
+class PieceTexts : public testing::TestWithParam<PieceAlphabet> {};
+
+TEST_P(PieceTexts, RandomPairsAgreeWithTheOracle) {
+  PieceText maker(GetParam(), 17);
+  for (int units = 0; units <= 140; ++units) {
+    const std::string a = maker.text(units);
+    const std::string pairs_with[] = {
+        a,
+        maker.edited(a, 1),
+        maker.edited(a, units / 5 + 1),
+        maker.text(maker.below(141)),
+        maker.text(maker.below(20)) + a + maker.text(maker.below(20)),
+    };
+    for (const std::string& b : pairs_with) {
+      ASSERT_TRUE(agrees_in_both_encodings(a, b)) << units << " units";
+    }
+  }
+}
+
+// Lengths of 63 to 65 units on either side of 64, of whole texts and of
+// what is left once a common prefix and suffix are gone. The pieces that
+// start and end the middles differ in their units but share lead bytes at
+// the front and trailing bytes at the back.
+TEST_P(PieceTexts, PatternsAround64Units) {
+  PieceText maker(GetParam(), 64);
+  const PieceAlphabet& alphabet = maker.alphabet();
+  for (int round = 0; round < 4; ++round) {
+    for (const int a_units : {63, 64, 65}) {
+      for (const int b_units : {0, 1, 10, 63, 64, 65, 130}) {
+        const std::string a = maker.text(a_units);
+        EXPECT_TRUE(agrees_in_both_encodings(a, maker.text(b_units)))
+            << a_units << " against " << b_units << " units";
+        EXPECT_TRUE(agrees_in_both_encodings(a, maker.edited(a, 1 + round)))
+            << a_units << " units edited";
+
+        const std::string prefix = maker.text(maker.below(40));
+        const std::string suffix = maker.text(maker.below(40));
+        const std::string middle_a =
+            maker.framed(alphabet.head_a, a_units, alphabet.tail_a);
+        const std::string middle_b =
+            b_units < 10 ? maker.text(b_units)
+                         : maker.framed(alphabet.head_b, b_units,
+                                        alphabet.tail_b);
+        EXPECT_TRUE(agrees_in_both_encodings(prefix + middle_a + suffix,
+                                             prefix + middle_b + suffix))
+            << a_units << " against " << b_units << " units between "
+            << unit_count(prefix) << " and " << unit_count(suffix)
+            << " common units";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, PieceTexts, testing::ValuesIn(alphabets()),
+                         [](const auto& info) { return info.param.name; });
+
+// All-ASCII pairs, and an ASCII text against the same text with one
+// non-ASCII piece, or against a text with no ASCII at all.
+TEST(AsciiTexts, AgainstAsciiAndNonAsciiTexts) {
+  PieceText ascii(alphabet_named("ascii"), 5);
+  PieceText other(alphabet_named("mixedAndMalformed"), 6);
+  PieceText cjk(alphabet_named("threeByte"), 7);
+  for (int units = 0; units <= 130; ++units) {
+    const std::string a = ascii.text(units);
+    std::vector<std::string> pairs_with = {ascii.edited(a, 1),
+                                           ascii.edited(a, 3),
+                                           ascii.text(ascii.below(131)),
+                                           cjk.text(units)};
+    for (const std::size_t at : {std::size_t{0}, a.size() / 2, a.size()}) {
+      pairs_with.push_back(std::string(a).insert(at, other.piece()));
+      if (at < a.size()) {
+        pairs_with.push_back(std::string(a).replace(at, 1, other.piece()));
+      }
+    }
+    for (const std::string& b : pairs_with) {
+      ASSERT_TRUE(agrees_in_both_encodings(a, b)) << units << " units";
+    }
+  }
+}
+
+// Malformed and partial sequences at the edges of a common prefix and a
+// common suffix: every text is prefix + middle + suffix, and the two middles
+// differ. Prefixes end inside characters or on malformed bytes, middles
+// finish those characters (or not), and suffixes start with continuation
+// bytes that may belong to the character before them in one text only.
+const std::vector<std::string>& affix_prefixes() {
+  static const std::vector<std::string> kPrefixes = {
+      "", "ab", "ab\xC3\xA9", "ab\xC3", "ab\xE4", "ab\xE4\xB8", "ab\xF0",
+      "ab\xF0\x9F", "ab\xF0\x9F\x98", "ab\x80", "ab\xFF", "ab\xC0",
+      "ab\xE0\x80", "ab\xED\xA0", "ab\xF4\x90\x80", "ab\xF7\xBF\xBF",
+      "\xE6\x97\xA5\xE4"};
+  return kPrefixes;
+}
+
+const std::vector<std::string>& affix_middles() {
+  static const std::vector<std::string> kMiddles = {
+      "", "c", "\xA9", "\xAD", "\xB8\xAD", "\x98\x80", "\x80\x80\x80",
+      "\xC3\xA9", "\xC5\xA1", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE4",
+      "\xF0\x9F", "\xE4" "cd", "\xC0\x80", "\xE0\x80\x80", "\xF0\x80\x81\x81",
+      "\xED\xA0\xBD", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8", "\xFF"};
+  return kMiddles;
+}
+
+const std::vector<std::string>& affix_suffixes() {
+  static const std::vector<std::string> kSuffixes = {
+      "", "z", "\x80", "\xA9z", "\xAD", "\xB8\xAD", "\x98\x80",
+      "\xBF\xBF\xBF", "\xE4\xB8\xAD", "\xC3", "\xE4\xB8", "\xF0\x9F\x98",
+      "cd", "\xE4" "cd", "\x80" "cd"};
+  return kSuffixes;
+}
+
+TEST(MalformedUtf8, AtTheEdgesOfCommonPrefixesAndSuffixes) {
+  const auto& middles = affix_middles();
+  for (const std::string& prefix : affix_prefixes()) {
+    for (const std::string& suffix : affix_suffixes()) {
+      for (std::size_t i = 0; i < middles.size(); ++i) {
+        for (std::size_t j = i; j < middles.size(); ++j) {
+          ASSERT_TRUE(agrees_in_both_encodings(prefix + middles[i] + suffix,
+                                               prefix + middles[j] + suffix));
+        }
+      }
+    }
+  }
+}
+
+// The same edges around middles of more than 64 units, which take the
+// block path: prefix + middle + filler + middle + suffix on each side.
+TEST(MalformedUtf8, AtTheEdgesOfPatternsOfMoreThan64Units) {
+  PieceText filler(alphabet_named("mixedAndMalformed"), 9);
+  std::mt19937 random(10);
+  const auto pick = [&random](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(
+        0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 1500; ++round) {
+    const std::string prefix = pick(affix_prefixes());
+    const std::string suffix = pick(affix_suffixes());
+    const std::string filler_a = filler.text(62 + filler.below(10));
+    const std::string filler_b = round % 2 == 0
+                                     ? filler.edited(filler_a, 3)
+                                     : filler.text(62 + filler.below(10));
+    const std::string a = prefix + pick(affix_middles()) + filler_a +
+                          pick(affix_middles()) + suffix;
+    const std::string b = prefix + pick(affix_middles()) + filler_b +
+                          pick(affix_middles()) + suffix;
+    ASSERT_TRUE(agrees_in_both_encodings(a, b)) << "round " << round;
+  }
+}
+
+// Texts of 1,023 to 1,025 bytes made of characters of one byte length (or
+// of all of them), optionally ending in a sequence cut short. The related
+// text differs at both ends, so nothing is stripped and the whole of both
+// texts is decoded.
+struct ByteClass {
+  const char* name;
+  std::u32string characters;
+};
+
+void PrintTo(const ByteClass& byte_class, std::ostream* out) {
+  *out << byte_class.name;
+}
+
+class TextsAround1024Bytes : public testing::TestWithParam<ByteClass> {
+ protected:
+  char32_t character() {
+    const std::u32string& from = GetParam().characters;
+    return from[std::uniform_int_distribution<std::size_t>(
+        0, from.size() - 1)(random_)];
+  }
+
+  char32_t letter() {
+    return static_cast<char32_t>(
+        std::uniform_int_distribution<int>('a', 'z')(random_));
+  }
+
+  // A character of the same byte length as `c` and different from it.
+  char32_t other_than(char32_t c) {
+    for (;;) {
+      const char32_t candidate =
+          utf8_of(c).size() == 1 ? letter() : character();
+      if (candidate != c && utf8_of(candidate).size() == utf8_of(c).size()) {
+        return candidate;
+      }
+    }
+  }
+
+  // Characters filling `bytes` bytes exactly, with ASCII letters in the
+  // middle making up what the last character would overshoot.
+  std::u32string characters(std::size_t bytes) {
+    std::u32string text;
+    std::size_t size = 0;
+    for (;;) {
+      const char32_t c = character();
+      if (size + utf8_of(c).size() > bytes) break;
+      text.push_back(c);
+      size += utf8_of(c).size();
+    }
+    return fitted(std::move(text), bytes);
+  }
+
+  // `text` made exactly `bytes` bytes long by removing characters from its
+  // middle or adding letters there.
+  std::u32string fitted(std::u32string text, std::size_t bytes) {
+    while (utf8_of(text).size() > bytes) text.erase(text.size() / 2, 1);
+    while (utf8_of(text).size() < bytes) {
+      text.insert(text.size() / 2, 1, letter());
+    }
+    return text;
+  }
+
+  // `text` with its first, middle and last characters changed, then fitted
+  // to `bytes` bytes.
+  std::u32string related(std::u32string text, std::size_t bytes) {
+    for (const std::size_t at : {std::size_t{0}, text.size() / 2,
+                                 text.size() - 1}) {
+      text[at] = other_than(text[at]);
+    }
+    return fitted(std::move(text), bytes);
+  }
+
+ private:
+  std::mt19937 random_{1024};
+};
+
+TEST_P(TextsAround1024Bytes, AgreeWithTheOracle) {
+  // The first three bytes of a four-byte character.
+  const std::string cut_tail = "\xF0\x9F\x98";
+  const std::size_t sizes[] = {1023, 1024, 1025};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = i; j < 3; ++j) {
+      for (const bool a_cut : {false, true}) {
+        for (const bool b_cut : {false, true}) {
+          const std::string a_tail = a_cut ? cut_tail : "";
+          const std::string b_tail = b_cut ? cut_tail : "";
+          const std::u32string a_chars = characters(sizes[i] - a_tail.size());
+          const std::string a = utf8_of(a_chars) + a_tail;
+          const std::string b_related =
+              utf8_of(related(a_chars, sizes[j] - b_tail.size())) + b_tail;
+          const std::string b_unrelated =
+              utf8_of(characters(sizes[j] - b_tail.size())) + b_tail;
+          ASSERT_EQ(a.size(), sizes[i]);
+          ASSERT_EQ(b_related.size(), sizes[j]);
+          ASSERT_EQ(b_unrelated.size(), sizes[j]);
+          EXPECT_TRUE(agrees_in_both_encodings(a, b_related))
+              << sizes[i] << " and " << sizes[j] << " bytes, related";
+          EXPECT_TRUE(agrees_in_both_encodings(a, b_unrelated))
+              << sizes[i] << " and " << sizes[j] << " bytes, unrelated";
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteLengths, TextsAround1024Bytes,
+    testing::Values(
+        ByteClass{"oneByte", U"abcdefghijklmnopqrstuvwxyz"},
+        ByteClass{"twoBytes", U"\u00e9\u00e8\u00fc\u00ff\u0100\u0161\u0416"},
+        ByteClass{"threeBytes", U"\u4e2d\u65e5\u672c\u8a9e\u0800\uffff"},
+        ByteClass{"fourBytes", U"\U0001f600\U0001f601\U0001f680\U00010000"},
+        ByteClass{"allLengths",
+                  U"ab\u00e9\u0100\u4e2d\u65e5\U0001f600\U0001f680"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

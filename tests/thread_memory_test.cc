@@ -1,0 +1,182 @@
+// What the library costs a host per thread. Every thread of the process
+// gets a copy of the library's thread-local storage when it starts, so that
+// must stay small. A thread that has run rows may keep, beyond a thread
+// that has run none, at most 64 KiB resident: its heap arena, the stack the
+// rows reached and anything the library keeps for the thread. The rows are
+// UTF-8 texts of three-byte characters, the widest that decode to one unit.
+#include <link.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "custom_ops/edit_distance/edit_distance.h"
+#include "gtest/gtest.h"
+#include "support/process_memory.h"
+
+namespace {
+
+constexpr int kThreads = 32;
+constexpr int kRowsPerThread = 300;
+constexpr long kMaxKibPerThread = 64;
+constexpr std::size_t kMaxThreadLocalBytes = 4096;
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The PT_TLS memory size of the loaded library; `found` once it is seen.
+struct ThreadLocalSegment {
+  bool found = false;
+  std::size_t bytes = 0;
+};
+
+int find_library_segment(dl_phdr_info* info, std::size_t, void* data) {
+  if (std::strstr(info->dlpi_name, "libsorvane") == nullptr) return 0;
+  auto& segment = *static_cast<ThreadLocalSegment*>(data);
+  segment.found = true;
+  for (int k = 0; k < info->dlpi_phnum; ++k) {
+    if (info->dlpi_phdr[k].p_type == PT_TLS) {
+      segment.bytes = info->dlpi_phdr[k].p_memsz;
+    }
+  }
+  return 1;
+}
+
+TEST(ThreadMemory, ThreadLocalStorageOfTheLibraryIsSmall) {
+  ThreadLocalSegment segment;
+  dl_iterate_phdr(find_library_segment, &segment);
+  ASSERT_TRUE(segment.found);
+  EXPECT_LE(segment.bytes, kMaxThreadLocalBytes);
+}
+
+// `characters` random characters of U+4E00..U+9FFF, three bytes each.
+std::string cjk_text(std::mt19937& random, int characters) {
+  std::uniform_int_distribution<unsigned> code_point(0x4E00, 0x9FFF);
+  std::string text;
+  for (int k = 0; k < characters; ++k) {
+    const unsigned c = code_point(random);
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
+// Pairs of 1 to 300 characters, and every tenth of 2,000.
+std::vector<std::vector<FeatureValue>> make_rows() {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> length(1, 300);
+  std::vector<std::vector<FeatureValue>> rows;
+  for (int k = 0; k < kRowsPerThread; ++k) {
+    const bool long_row = k % 10 == 9;
+    const int a = long_row ? 2000 : length(random);
+    const int b = long_row ? 2000 : length(random);
+    rows.push_back({std::optional<std::string>(cjk_text(random, a)),
+                    std::optional<std::string>(cjk_text(random, b))});
+  }
+  return rows;
+}
+
+// The sum of the distances of `rows` on a new UTF-8 operator, which is
+// kept in `op`; -1 when a row fails.
+long run_rows(const std::vector<std::vector<FeatureValue>>& rows,
+              std::unique_ptr<qorv::IFeatureOP>& op) {
+  op.reset(createEditDistance());
+  op->Initialize(R"({"feature_name":"f","encoding":"utf-8"})");
+  long sum = 0;
+  std::vector<int> out;
+  for (const std::vector<FeatureValue>& row : rows) {
+    if (op->ProcessWithInt32Outputs(row, out) != 0 || out.size() != 1) {
+      return -1;
+    }
+    sum += out[0];
+  }
+  return sum;
+}
+
+// Holds worker threads at numbered stops: each worker waits at a stop
+// until the main thread has seen every worker arrive there and lets them
+// go on.
+class Stops {
+ public:
+  explicit Stops(int workers) : workers_(workers) {}
+
+  void arrive_and_wait(int stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++arrivals_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_ >= stop; });
+  }
+
+  void wait_until_all_at(int stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return arrivals_ == workers_ * stop; });
+  }
+
+  void release(int stop) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    released_ = stop;
+    changed_.notify_all();
+  }
+
+ private:
+  const int workers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrivals_ = 0;
+  int released_ = 0;
+};
+
+TEST(ThreadMemory, AThreadThatRanRowsKeepsLittleMore) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
+  }
+  const std::vector<std::vector<FeatureValue>> rows = make_rows();
+  // Whatever the library or the process sets up once is set up here.
+  std::unique_ptr<qorv::IFeatureOP> warm_up;
+  const long expected_sum = run_rows(rows, warm_up);
+  ASSERT_GT(expected_sum, 0);
+
+  constexpr int kIdle = 1;
+  constexpr int kAfterRows = 2;
+  Stops stops(kThreads);
+  std::vector<long> sums(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      stops.arrive_and_wait(kIdle);
+      std::unique_ptr<qorv::IFeatureOP> op;
+      sums[t] = run_rows(rows, op);
+      stops.arrive_and_wait(kAfterRows);
+    });
+  }
+  stops.wait_until_all_at(kIdle);
+  const long idle_kib = sorvane_test::resident_kib();
+  stops.release(kIdle);
+  stops.wait_until_all_at(kAfterRows);
+  const long after_rows_kib = sorvane_test::resident_kib();
+  stops.release(kAfterRows);
+  for (std::thread& thread : threads) thread.join();
+
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(sums[t], expected_sum) << "thread " << t;
+  }
+  const long growth_kib = after_rows_kib - idle_kib;
+  RecordProperty("resident_kib_with_idle_threads", idle_kib);
+  RecordProperty("growth_kib_per_thread", growth_kib / kThreads);
+  EXPECT_LE(growth_kib, kMaxKibPerThread * kThreads)
+      << kThreads << " threads parked: " << idle_kib << " KiB before their "
+      << "rows, " << after_rows_kib << " KiB after them";
+}
+
+}  // namespace
