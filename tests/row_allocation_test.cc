@@ -103,6 +103,26 @@ struct RowCase {
   std::optional<std::string> b;
 };
 
+// Each row of `cases`, on an operator configured with `config`, gives one
+// distance and allocates nothing.
+void expect_rows_allocate_nothing(const std::string& config,
+                                  const std::vector<RowCase>& cases) {
+  const std::unique_ptr<qorv::IFeatureOP> op(createEditDistance());
+  op->Initialize(config);
+  std::vector<int> outputs;
+  outputs.reserve(1);
+  for (const RowCase& c : cases) {
+    const std::vector<FeatureValue> row = {c.a, c.b};
+    int status = -1;
+    EXPECT_EQ(allocations_during(
+                  [&] { status = op->ProcessWithInt32Outputs(row, outputs); }),
+              0)
+        << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+    ASSERT_EQ(outputs.size(), 1u) << c.name;
+  }
+}
+
 std::string letters(std::size_t length, char first) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) {
@@ -129,20 +149,7 @@ TEST(LatinRow, AllocatesNothingWhenTheShorterTextHasAtMost64Bytes) {
       {"empty against 100", std::nullopt, letters(100, 'd')},
       {"both empty", std::nullopt, std::nullopt},
   };
-  const std::unique_ptr<qorv::IFeatureOP> op(createEditDistance());
-  op->Initialize("{\"feature_name\":\"f\"}");
-  std::vector<int> outputs;
-  outputs.reserve(1);
-  for (const RowCase& c : cases) {
-    const std::vector<FeatureValue> row = {c.a, c.b};
-    int status = -1;
-    EXPECT_EQ(allocations_during(
-                  [&] { status = op->ProcessWithInt32Outputs(row, outputs); }),
-              0)
-        << c.name;
-    EXPECT_EQ(status, 0) << c.name;
-    ASSERT_EQ(outputs.size(), 1u) << c.name;
-  }
+  expect_rows_allocate_nothing("{\"feature_name\":\"f\"}", cases);
 }
 
 // `count` characters from `first` on, cycling through 23 of them.
@@ -197,22 +204,12 @@ TEST(Utf8Row, AllocatesNothingWhenTheShorterTextHasAtMost64Units) {
       {"empty against 1,024 bytes", std::nullopt, characters(U'\u0100', 512)},
       {"both empty", std::nullopt, std::nullopt},
   };
-  const std::unique_ptr<qorv::IFeatureOP> op(createEditDistance());
-  op->Initialize("{\"feature_name\":\"f\",\"encoding\":\"utf-8\"}");
-  std::vector<int> outputs;
-  outputs.reserve(1);
   for (const RowCase& c : cases) {
     ASSERT_LE(std::min(unit_count(c.a), unit_count(c.b)), 64u) << c.name;
     ASSERT_LE(std::max(byte_count(c.a), byte_count(c.b)), 1024u) << c.name;
-    const std::vector<FeatureValue> row = {c.a, c.b};
-    int status = -1;
-    EXPECT_EQ(allocations_during(
-                  [&] { status = op->ProcessWithInt32Outputs(row, outputs); }),
-              0)
-        << c.name;
-    EXPECT_EQ(status, 0) << c.name;
-    ASSERT_EQ(outputs.size(), 1u) << c.name;
   }
+  expect_rows_allocate_nothing(
+      "{\"feature_name\":\"f\",\"encoding\":\"utf-8\"}", cases);
 }
 
 // The counter sees the library's allocations: a long pattern does allocate.
