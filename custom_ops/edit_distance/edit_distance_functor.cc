@@ -7,6 +7,11 @@
 #include "custom_ops/edit_distance/utf8_distance.h"
 
 namespace qorv::functor {
+
+template int edit_distance<std::string_view>(std::string_view,
+                                             std::string_view);
+template int edit_distance<std::wstring>(std::wstring, std::wstring);
+
 namespace {
 
 TextEncoding encoding_named(std::string_view name) {

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 
@@ -33,5 +35,11 @@ int edit_distance(T a, T b) {
   check_sequence_length(b.size());
   return bit_parallel::sequence_distance<T>(a, b);
 }
+
+// The library's two instances, made once in edit_distance_functor.cc, so
+// that every caller runs the same code.
+extern template int edit_distance<std::string_view>(std::string_view,
+                                                    std::string_view);
+extern template int edit_distance<std::wstring>(std::wstring, std::wstring);
 
 }  // namespace qorv::functor

@@ -57,7 +57,7 @@ std::pair<std::string_view, std::string_view> differing_middles(
 
 int decoded_distance(std::string_view a, char16_t* a_units,
                      std::string_view b, char16_t* b_units,
-                     std::pmr::memory_resource& memory) {
+                     TableMemory memory) {
   const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
   const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
   return bit_parallel::sequence_distance(a_decoded, b_decoded, memory);
@@ -78,9 +78,9 @@ int utf8_distance(std::string_view a, std::string_view b) {
   if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
   const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
-    return bit_parallel::sequence_distance(a_middle, b_middle);
+    return edit_distance<std::string_view>(a_middle, b_middle);
   }
-  std::pmr::memory_resource& heap = *std::pmr::new_delete_resource();
+  const TableMemory heap;
   if (a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits) {
     char16_t a_units[kStackUnits + kDecodePadding];
     char16_t b_units[kStackUnits + kDecodePadding];
@@ -98,7 +98,7 @@ int utf8_distance(std::string_view a, std::string_view b) {
   CallArena arena(kArenaFirstChunk + 8 * (a_middle.size() + b_middle.size()));
   std::pmr::memory_resource& memory = arena.memory();
   return decoded_distance(a_middle, units_for(a_middle, memory), b_middle,
-                          units_for(b_middle, memory), memory);
+                          units_for(b_middle, memory), TableMemory(memory));
 }
 
 }  // namespace qorv::functor

@@ -56,8 +56,7 @@ inline std::int64_t band_lower_bound(const std::pmr::vector<ColumnDeltas>& colum
     best = std::min(best, score - bottom + closest);
     const std::uint64_t mask = ~std::uint64_t{0} >> (kRowsPerBlock - rows);
     const ColumnDeltas& column = columns[static_cast<std::size_t>(b)];
-    score -= __builtin_popcountll(column.plus & mask) -
-             __builtin_popcountll(column.minus & mask);
+    score -= count_difference(column.plus & mask, column.minus & mask);
   }
   return best;
 }

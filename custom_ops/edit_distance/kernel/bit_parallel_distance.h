@@ -11,6 +11,7 @@
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel/table_memory.h"
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
 
@@ -49,22 +50,23 @@ template <typename Slice, typename Lookup>
 // A pattern of more than 64 elements, through any pattern ids.
 template <typename Slice, typename Ids>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
-                          const Ids& ids, std::pmr::memory_resource& memory) {
+                          const Ids& ids, TableMemory memory) {
+  std::pmr::memory_resource& resource = memory.resource();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
-    const block_match::DenseTable table(pattern, ids, memory);
+    const block_match::DenseTable table(pattern, ids, resource);
     block_match::BlockWords words(table, id_of);
-    return block_distance(pattern.size(), text.size(), words, memory);
+    return block_distance(pattern.size(), text.size(), words, resource);
   }
-  block_match::SparseTable table(pattern, ids, memory);
+  block_match::SparseTable table(pattern, ids, resource);
   block_match::BlockWords words(table, id_of);
-  return block_distance(pattern.size(), text.size(), words, memory);
+  return block_distance(pattern.size(), text.size(), words, resource);
 }
 
 template <typename Slice>
 [[gnu::always_inline]] inline int byte_distance(
     const Slice& pattern, const Slice& text,
-    std::pmr::memory_resource& memory) {
+    TableMemory memory) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -81,7 +83,7 @@ template <typename Slice>
 
 template <typename Slice>
 int equality_distance(const Slice& pattern, const Slice& text,
-                      std::pmr::memory_resource& memory) {
+                      TableMemory memory) {
   using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
   const Ids ids(pattern);
   if (pattern.size() <= word_match::kMaxPatternLength) {
@@ -110,7 +112,7 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
 // units) ids from a small hash table built for it.
 template <typename Slice>
 int unit_distance(const Slice& pattern, const Slice& text,
-                  std::pmr::memory_resource& memory) {
+                  TableMemory memory) {
   using Unit = typename Slice::Element;
   if (all_below_256(pattern, text)) {
     return byte_distance(pattern, text, memory);
@@ -127,19 +129,21 @@ int unit_distance(const Slice& pattern, const Slice& text,
   using PlaneTable = block_match::BytePlaneTable<Unit>;
   const typename PlaneTable::Layout layout(pattern);
   if (layout.words(pattern.size()) <= kLargeAlphabetWordLimit) {
-    PlaneTable table(pattern, layout, memory);
+    std::pmr::memory_resource& resource = memory.resource();
+    PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
-    return block_distance(pattern.size(), text.size(), words, memory);
+    return block_distance(pattern.size(), text.size(), words, resource);
   }
   return block_distance_by_ids(
-      pattern, text, pattern_ids::UnitIds<Unit>(pattern, memory), memory);
+      pattern, text, pattern_ids::UnitIds<Unit>(pattern, memory.resource()),
+      memory);
 }
 
 // Distance between two non-empty slices; a pattern of more than 64
 // elements is not longer than the text.
 template <typename Slice>
 int slice_distance(const Slice& pattern, const Slice& text,
-                   std::pmr::memory_resource& memory) {
+                   TableMemory memory) {
   using Element = typename Slice::Element;
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
     return byte_distance(pattern, text, memory);
@@ -154,7 +158,7 @@ int slice_distance(const Slice& pattern, const Slice& text,
 // the tables of long patterns take their memory from `memory`.
 template <typename T>
 int sequence_distance(const T& a, const T& b,
-                      std::pmr::memory_resource& memory) {
+                      TableMemory memory) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
   const SequenceSlice<T> a_rest(a, prefix,
                                 static_cast<int>(a.size()) - prefix - suffix);
@@ -173,7 +177,7 @@ int sequence_distance(const T& a, const T& b,
 
 template <typename T>
 int sequence_distance(const T& a, const T& b) {
-  return sequence_distance(a, b, *std::pmr::new_delete_resource());
+  return sequence_distance(a, b, TableMemory());
 }
 
 }  // namespace qorv::functor::bit_parallel
