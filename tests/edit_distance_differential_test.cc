@@ -309,6 +309,22 @@ TEST(AsciiTexts, AgainstAsciiAndNonAsciiTexts) {
   }
 }
 
+// Pairs longer than the allocator serves together (over 6 KiB), whose
+// tables come from pages mapped for the call: all ASCII, and with
+// non-ASCII pieces in the middle or at the ends.
+TEST(AsciiTexts, LongPairsPastTheAllocatorLimit) {
+  PieceText ascii(alphabet_named("ascii"), 8);
+  PieceText other(alphabet_named("mixedAndMalformed"), 9);
+  const std::string a = ascii.text(3500);
+  const std::string b = ascii.edited(a, 40) + ascii.text(100);
+  const std::string middle_piece =
+      std::string(b).insert(b.size() / 2, other.piece());
+  for (const std::string& second :
+       {b, middle_piece, other.piece() + b + other.piece()}) {
+    ASSERT_TRUE(agrees_in_both_encodings(a, second));
+  }
+}
+
 // Malformed and partial sequences at the edges of a common prefix and a
 // common suffix: every text is prefix + middle + suffix, and the two middles
 // differ. Prefixes end inside characters or on malformed bytes, middles

@@ -12,6 +12,13 @@ template int edit_distance<std::string_view>(std::string_view,
                                              std::string_view);
 template int edit_distance<std::wstring>(std::wstring, std::wstring);
 
+int byte_edit_distance(std::string_view a, std::string_view b,
+                       TableMemory memory) {
+  check_sequence_length(a.size());
+  check_sequence_length(b.size());
+  return bit_parallel::sequence_distance(a, b, memory);
+}
+
 namespace {
 
 TextEncoding encoding_named(std::string_view name) {
@@ -30,8 +37,11 @@ int EditDistanceFunctor::operator()(std::string_view a, std::string_view b) {
   // Refuse over-long texts before reading them.
   check_sequence_length(a.size());
   check_sequence_length(b.size());
-  // ASCII texts decode to units equal to their bytes.
-  if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
+  // ASCII texts decode to units equal to their bytes; long ones take the
+  // UTF-8 path all the same, for its memory.
+  if (a.size() + b.size() <= kUtf8HeapBytes && is_ascii(a) && is_ascii(b)) {
+    return edit_distance<std::string_view>(a, b);
+  }
   return utf8_distance(a, b);
 }
 

@@ -19,11 +19,23 @@ namespace {
 
 // Texts of up to this many bytes decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
-// Two texts of up to this many bytes together take their units and tables
-// from the allocator: at most about 56 KiB, which a thread's allocator may
-// keep. Longer ones map pages for the call (CallArena).
-constexpr std::size_t kHeapBytes = 6 * 1024;
 constexpr std::size_t kArenaFirstChunk = 64 * 1024;
+
+// Pages for the units and tables of a long pair.
+std::size_t arena_bytes(std::string_view a, std::string_view b) {
+  return kArenaFirstChunk + 8 * (a.size() + b.size());
+}
+
+bool fits_the_heap(std::string_view a, std::string_view b) {
+  return a.size() + b.size() <= kUtf8HeapBytes;
+}
+
+// The distance of bytes that decode to units of their own values.
+int ascii_distance(std::string_view a, std::string_view b) {
+  if (fits_the_heap(a, b)) return edit_distance<std::string_view>(a, b);
+  CallArena arena(arena_bytes(a, b));
+  return byte_edit_distance(a, b, TableMemory(arena.memory()));
+}
 
 // The parts of a and b that decode to units other than their common
 // prefix and suffix of units. The common bytes are cut only at positions
@@ -75,10 +87,10 @@ int utf8_distance(std::string_view a, std::string_view b) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
   // ASCII bytes decode to units of the same values.
-  if (is_ascii(a) && is_ascii(b)) return edit_distance<std::string_view>(a, b);
+  if (is_ascii(a) && is_ascii(b)) return ascii_distance(a, b);
   const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
-    return edit_distance<std::string_view>(a_middle, b_middle);
+    return ascii_distance(a_middle, b_middle);
   }
   const TableMemory heap;
   if (a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits) {
@@ -86,7 +98,7 @@ int utf8_distance(std::string_view a, std::string_view b) {
     char16_t b_units[kStackUnits + kDecodePadding];
     return decoded_distance(a_middle, a_units, b_middle, b_units, heap);
   }
-  if (a_middle.size() + b_middle.size() <= kHeapBytes) {
+  if (fits_the_heap(a_middle, b_middle)) {
     const std::unique_ptr<char16_t[]> a_units(
         new char16_t[a_middle.size() + kDecodePadding]);
     const std::unique_ptr<char16_t[]> b_units(
@@ -95,7 +107,7 @@ int utf8_distance(std::string_view a, std::string_view b) {
                             heap);
   }
   // Units and tables of long texts on pages of the call's own.
-  CallArena arena(kArenaFirstChunk + 8 * (a_middle.size() + b_middle.size()));
+  CallArena arena(arena_bytes(a_middle, b_middle));
   std::pmr::memory_resource& memory = arena.memory();
   return decoded_distance(a_middle, units_for(a_middle, memory), b_middle,
                           units_for(b_middle, memory), TableMemory(memory));
