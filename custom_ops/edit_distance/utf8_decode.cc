@@ -31,8 +31,8 @@ enum LeadKind : std::uint8_t { kOneOrTwo, kOther };
 constexpr std::array<LeadKind, 256> lead_kinds() {
   std::array<LeadKind, 256> kinds{};
   for (int byte = 0; byte < 256; ++byte) {
-    kinds[byte] = (byte < 0x80 || (byte >= 0xC0 && byte < 0xE0)) ? kOneOrTwo
-                                                                  : kOther;
+    kinds[byte] =
+        (byte < 0x80 || (byte >= 0xC0 && byte < 0xE0)) ? kOneOrTwo : kOther;
   }
   return kinds;
 }
@@ -41,8 +41,7 @@ constexpr std::array<LeadKind, 256> kLeadKinds = lead_kinds();
 
 // One sequence of any kind at `bytes`, with `left` bytes in the text;
 // false when it is cut short, which ends the decoding.
-bool decode_one(const std::uint8_t*& bytes, std::size_t left,
-                char16_t*& out) {
+bool decode_one(const std::uint8_t*& bytes, std::size_t left, char16_t*& out) {
   const std::uint32_t lead = bytes[0];
   const std::size_t length = bytes_taken(static_cast<std::uint8_t>(lead));
   if (length > left) return false;
@@ -51,8 +50,8 @@ bool decode_one(const std::uint8_t*& bytes, std::size_t left,
       if (lead < 0x80) *out++ = static_cast<char16_t>(lead);
       break;
     case 2:
-      *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) |
-                                     continuation(bytes[1]));
+      *out++ =
+          static_cast<char16_t>(((lead & 0x1F) << 6) | continuation(bytes[1]));
       break;
     case 3:
       *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) |
@@ -101,8 +100,8 @@ constexpr LaneGathers kLaneGathers;
 
 // Stores the lanes of `units` that `keep` selects, in order; returns how
 // many. Writes 16 bytes whatever their number.
-__attribute__((target("ssse3"))) int store_kept(__m128i units, int keep,
-                                                char16_t* out) {
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline int store_kept(
+    __m128i units, int keep, char16_t* out) {
   const __m128i control = _mm_loadu_si128(
       reinterpret_cast<const __m128i*>(kLaneGathers.control[keep].data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
@@ -112,8 +111,8 @@ __attribute__((target("ssse3"))) int store_kept(__m128i units, int keep,
 
 // The units of eight positions, each taken as ASCII or as a two-byte
 // sequence with the byte after it, as `two_byte` says (16-bit lanes).
-__attribute__((target("ssse3"))) __m128i one_or_two_byte_units(
-    __m128i bytes, __m128i next_bytes, __m128i two_byte) {
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline __m128i
+one_or_two_byte_units(__m128i bytes, __m128i next_bytes, __m128i two_byte) {
   const __m128i pair = _mm_or_si128(
       _mm_slli_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0x1F)), 6),
       _mm_and_si128(next_bytes, _mm_set1_epi16(0x3F)));
@@ -127,8 +126,9 @@ __attribute__((target("ssse3"))) __m128i one_or_two_byte_units(
 // as the 16th byte takes the 17th, which must then follow; a lead as the
 // last byte of a shorter run is a sequence cut short, which ends the text.
 // The caller leaves room for 16 units and 17 bytes.
-__attribute__((target("ssse3"))) std::size_t decode_one_or_two_byte_run(
-    const std::uint8_t* bytes, std::size_t length, char16_t*& out) {
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline std::size_t
+decode_one_or_two_byte_run(const std::uint8_t* bytes, std::size_t length,
+                           char16_t*& out) {
   const int present = static_cast<int>((1u << length) - 1);
   const __m128i input =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -138,15 +138,14 @@ __attribute__((target("ssse3"))) std::size_t decode_one_or_two_byte_run(
   const __m128i lead_lanes =
       _mm_cmpeq_epi8(high_three, _mm_set1_epi8(static_cast<char>(0xC0)));
   const int leads = _mm_movemask_epi8(lead_lanes) & present;
-  const int continuations =
-      _mm_movemask_epi8(
-          _mm_cmpeq_epi8(_mm_and_si128(input, _mm_set1_epi8(-64)),
-                         _mm_set1_epi8(static_cast<char>(0x80)))) &
-      present;
+  const int continuations = _mm_movemask_epi8(_mm_cmpeq_epi8(
+                                _mm_and_si128(input, _mm_set1_epi8(-64)),
+                                _mm_set1_epi8(static_cast<char>(0x80)))) &
+                            present;
   // 0xE0 and above: three- and four-byte leads, and bytes that start none.
   const int three_or_more =
-      _mm_movemask_epi8(_mm_cmpeq_epi8(
-          high_three, _mm_set1_epi8(static_cast<char>(0xE0)))) &
+      _mm_movemask_epi8(
+          _mm_cmpeq_epi8(high_three, _mm_set1_epi8(static_cast<char>(0xE0)))) &
       present;
   const int last_lead = leads & (1 << (length - 1));
   std::size_t taken = length;
@@ -175,13 +174,13 @@ __attribute__((target("ssse3"))) std::size_t decode_one_or_two_byte_run(
 // `count` (1 to 5) three-byte sequences at `bytes`, when their lead bytes
 // say so: then writes eight units, of which the first `count` are theirs,
 // and returns true. The caller leaves room for eight units and 16 bytes.
-__attribute__((target("ssse3"))) bool decode_three_byte_run(
-    const std::uint8_t* bytes, int count, char16_t* out) {
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline bool
+decode_three_byte_run(const std::uint8_t* bytes, int count, char16_t* out) {
   const __m128i input =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i leads = _mm_shuffle_epi8(
-      input, _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1, -1, -1, -1,
-                           -1, -1, -1));
+  const __m128i leads =
+      _mm_shuffle_epi8(input, _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1,
+                                            -1, -1, -1, -1, -1, -1));
   const __m128i lead_class =
       _mm_cmpeq_epi8(_mm_and_si128(leads, _mm_set1_epi8(-16)),
                      _mm_set1_epi8(static_cast<char>(0xE0)));
@@ -189,11 +188,11 @@ __attribute__((target("ssse3"))) bool decode_three_byte_run(
   if ((_mm_movemask_epi8(lead_class) & wanted) != wanted) return false;
   // 16-bit lanes: the lead above the second byte, and the third byte.
   const __m128i first_two = _mm_shuffle_epi8(
-      input, _mm_setr_epi8(1, 0, 4, 3, 7, 6, 10, 9, 13, 12, -1, -1, -1, -1,
-                           -1, -1));
-  const __m128i third = _mm_shuffle_epi8(
-      input, _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1,
-                           -1, -1, -1));
+      input,
+      _mm_setr_epi8(1, 0, 4, 3, 7, 6, 10, 9, 13, 12, -1, -1, -1, -1, -1, -1));
+  const __m128i third =
+      _mm_shuffle_epi8(input, _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1,
+                                            -1, -1, -1, -1, -1, -1));
   const __m128i units = _mm_or_si128(
       _mm_or_si128(
           _mm_slli_epi16(_mm_and_si128(first_two, _mm_set1_epi16(0x0F00)), 4),
@@ -226,22 +225,48 @@ __attribute__((target("ssse3"))) bool decode_three_byte_run(
   }
 }
 
-// The decoding loop; with `kWide`, sixteen bytes at a time where the text
-// allows.
-template <bool kWide>
-[[gnu::always_inline]] inline std::size_t decode_loop(std::string_view text,
-                                                      char16_t* units) {
+// One scalar step at `bytes`, `left` bytes before the end: false when the
+// decoding ends there.
+[[gnu::always_inline]] inline bool scalar_step(const std::uint8_t*& bytes,
+                                               std::size_t left,
+                                               char16_t*& out) {
+  const std::uint32_t lead = bytes[0];
+  if (left >= 2 && kLeadKinds[lead] == kOneOrTwo) {
+    // ASCII or a two-byte sequence, chosen without a branch: texts that
+    // mix the two at random would mispredict one.
+    const bool two = lead >= 0xC0;
+    const std::uint32_t pair = ((lead & 0x1F) << 6) | continuation(bytes[1]);
+    *out++ = static_cast<char16_t>(two ? pair : lead);
+    bytes += two ? 2 : 1;
+    return true;
+  }
+  return decode_one(bytes, left, out);
+}
+
+std::size_t decode_scalar(std::string_view text, char16_t* units) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* const end = bytes + text.size();
+  char16_t* out = units;
+  while (bytes < end &&
+         scalar_step(bytes, static_cast<std::size_t>(end - bytes), out)) {
+  }
+  return static_cast<std::size_t>(out - units);
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes at a time where the text allows; the scalar steps take what
+// the wide ones do not. Compiled as a whole for SSSE3, so that the wide
+// steps are inlined.
+__attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
+                                                         char16_t* units) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* const end = bytes + text.size();
   char16_t* out = units;
   while (bytes < end) {
     const std::size_t left = static_cast<std::size_t>(end - bytes);
-    const std::uint32_t lead = bytes[0];
-#if defined(__x86_64__)
-    // The scalar steps below take what these do not, and every text's last
-    // 16 bytes.
-    if (kWide && left >= 17) {
-      if ((lead & 0xF0) == 0xE0) {
+    const bool three_byte_lead = (bytes[0] & 0xF0) == 0xE0;
+    if (left >= 17) {
+      if (three_byte_lead) {
         if (decode_three_byte_run(bytes, 5, out)) {
           out += 5;
           bytes += 15;
@@ -252,11 +277,11 @@ template <bool kWide>
         bytes += taken;
         continue;
       }
-    } else if (kWide) {
+    } else {
       // The last bytes, from a copy padded with zeros.
       std::uint8_t padded[32] = {};
       copy_short(bytes, left, padded);
-      if ((lead & 0xF0) == 0xE0) {
+      if (three_byte_lead) {
         const int count = static_cast<int>(left / 3);
         if (left % 3 == 0 && decode_three_byte_run(padded, count, out)) {
           out += count;
@@ -266,30 +291,9 @@ template <bool kWide>
         break;
       }
     }
-#endif
-    if (left >= 2 && kLeadKinds[lead] == kOneOrTwo) {
-      // ASCII or a two-byte sequence, chosen without a branch: texts that
-      // mix the two at random would mispredict one.
-      const bool two = lead >= 0xC0;
-      const std::uint32_t pair =
-          ((lead & 0x1F) << 6) | continuation(bytes[1]);
-      *out++ = static_cast<char16_t>(two ? pair : lead);
-      bytes += two ? 2 : 1;
-      continue;
-    }
-    if (!decode_one(bytes, left, out)) break;
+    if (!scalar_step(bytes, left, out)) break;
   }
   return static_cast<std::size_t>(out - units);
-}
-
-std::size_t decode_scalar(std::string_view text, char16_t* units) {
-  return decode_loop<false>(text, units);
-}
-
-#if defined(__x86_64__)
-__attribute__((target("ssse3"))) std::size_t decode_wide(
-    std::string_view text, char16_t* units) {
-  return decode_loop<true>(text, units);
 }
 #endif
 
@@ -309,6 +313,5 @@ std::wstring decode_utf8(std::string_view text) {
   const std::size_t count = decode_utf8_units(text, units.get());
   return std::wstring(units.get(), units.get() + count);
 }
-
 
 }  // namespace qorv::functor
