@@ -367,7 +367,7 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
     for (int limit = text.size() - pattern.size(); limit <= text.size();
          ++limit) {
       const bp::BandOutcome banded = bp::banded_block_distance(
-          pattern.size(), text.size(), limit, words, heap());
+          pattern.size(), text.size(), limit, /*cut_off=*/true, words, heap());
       const auto where = [&] {
         return c.pattern + "\n" + c.text + "\nlimit " + std::to_string(limit);
       };

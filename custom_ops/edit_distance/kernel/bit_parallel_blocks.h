@@ -83,11 +83,12 @@ inline constexpr int kCutOffInterval = 64;
 // column, also an upper bound. The recurrence is monotone, so the result is
 // never below the true distance, and every cell of an alignment costing at
 // most `limit` stays exact: the result is the true distance whenever that
-// is at most `limit`. Every kCutOffInterval columns the pass stops once no
-// cell of the band can still lie on such an alignment (Ukkonen's cut-off).
+// is at most `limit`. With `cut_off`, every kCutOffInterval columns the pass
+// stops once no cell of the band can still lie on such an alignment
+// (Ukkonen's cut-off).
 template <typename Words>
 BandOutcome banded_block_distance(int pattern_length, int text_length,
-                                  int limit, Words& words,
+                                  int limit, bool cut_off, Words& words,
                                   std::pmr::memory_resource& memory) {
   using blocks_detail::kBottomRow;
   using blocks_detail::kRowsPerBlock;
@@ -103,7 +104,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   const std::uint64_t final_bottom =
       std::uint64_t{1} << (rows_of_block(pattern_length, blocks - 1) - 1);
   // A limit of text_length or more admits every alignment: nothing to cut.
-  const bool may_cut = limit < text_length;
+  const bool may_cut = cut_off && limit < text_length;
 
   // Every block starts as in the first column, where row i holds i; the
   // active blocks run from `first` to `last`, and `last_value` is the value
@@ -155,10 +156,15 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
 // the slack. A pass that runs to its end gives an upper bound, which makes
 // the next pass exact. A later pass is tried only while its band covers
 // under half of the pattern's blocks; beyond that one pass over the whole
-// matrix costs less than a try that might fail.
+// matrix costs less than a try that might fail. A pattern of at most
+// kTriesFrom elements makes one try that runs to its end: it is so short
+// that the bound from a whole try pays better than stopping early.
+inline constexpr int kTriesFrom = 1024;
+
 template <typename Words>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory) {
+  const bool cut_off = pattern_length > kTriesFrom;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t blocks =
       (pattern_length + blocks_detail::kRowsPerBlock - 1) /
@@ -173,8 +179,9 @@ int block_distance(int pattern_length, int text_length, Words& words,
     const std::int64_t limit = excess + slack;
     if (limit >= upper) break;
     if (!first_try && 2 * band_blocks(limit) > blocks) break;
-    const BandOutcome outcome = banded_block_distance(
-        pattern_length, text_length, static_cast<int>(limit), words, memory);
+    const BandOutcome outcome =
+        banded_block_distance(pattern_length, text_length,
+                              static_cast<int>(limit), cut_off, words, memory);
     if (outcome.distance <= limit) return outcome.distance;
     if (outcome.cut_at_column == 0) {
       upper = std::min(upper, outcome.distance);
@@ -186,8 +193,8 @@ int block_distance(int pattern_length, int text_length, Words& words,
         limit * text_length / outcome.cut_at_column;
     slack = std::max(2 * slack, projected * 5 / 4 - excess);
   }
-  return banded_block_distance(pattern_length, text_length, upper, words,
-                               memory)
+  return banded_block_distance(pattern_length, text_length, upper, false,
+                               words, memory)
       .distance;
 }
 
