@@ -34,14 +34,6 @@ EditDistanceFunctor::EditDistanceFunctor(std::string_view encoding)
 
 int EditDistanceFunctor::operator()(std::string_view a, std::string_view b) {
   if (encoding_ == kLatin) return edit_distance<std::string_view>(a, b);
-  // Refuse over-long texts before reading them.
-  check_sequence_length(a.size());
-  check_sequence_length(b.size());
-  // ASCII texts decode to units equal to their bytes; long ones take the
-  // UTF-8 path all the same, for its memory.
-  if (a.size() + b.size() <= kUtf8HeapBytes && is_ascii(a) && is_ascii(b)) {
-    return edit_distance<std::string_view>(a, b);
-  }
   return utf8_distance(a, b);
 }
 

@@ -19,6 +19,10 @@ namespace {
 
 // Texts of up to this many bytes decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
+// Two texts of up to this many bytes together take their decoded units and
+// tables from the allocator: at most about 56 KiB, which a thread's
+// allocator may keep for later. Longer ones map pages for the call.
+constexpr std::size_t kHeapBytes = 6 * 1024;
 constexpr std::size_t kArenaFirstChunk = 64 * 1024;
 
 // Pages for the units and tables of a long pair.
@@ -27,11 +31,34 @@ std::size_t arena_bytes(std::string_view a, std::string_view b) {
 }
 
 bool fits_the_heap(std::string_view a, std::string_view b) {
-  return a.size() + b.size() <= kUtf8HeapBytes;
+  return a.size() + b.size() <= kHeapBytes;
+}
+
+// Whether every byte of `text` is below 0x80; such a text decodes to units
+// equal to its bytes. Reads whole words, the last one overlapping the one
+// before, so that short texts take a load or two and no byte loop.
+[[gnu::always_inline]] inline bool is_ascii(std::string_view text) {
+  const auto load = [&text](std::size_t at, auto word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const std::size_t size = text.size();
+  std::uint64_t all = 0;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8) all |= load(i, all);
+    all |= load(size - 8, all);
+  } else if (size >= 4) {
+    all = load(0, std::uint32_t{}) | load(size - 4, std::uint32_t{});
+  } else {
+    for (std::size_t i = 0; i < size; ++i) all |= load(i, std::uint8_t{});
+  }
+  return (all & kHighBits) == 0;
 }
 
 // The distance of bytes that decode to units of their own values.
-int ascii_distance(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline int ascii_distance(std::string_view a,
+                                                 std::string_view b) {
   if (fits_the_heap(a, b)) return edit_distance<std::string_view>(a, b);
   CallArena arena(arena_bytes(a, b));
   return byte_edit_distance(a, b, TableMemory(arena.memory()));
@@ -43,8 +70,8 @@ int ascii_distance(std::string_view a, std::string_view b) {
 // and after the cut are those of the whole texts.
 std::pair<std::string_view, std::string_view> differing_middles(
     std::string_view a, std::string_view b) {
-  const int shorter = static_cast<int>(a.size() < b.size() ? a.size()
-                                                           : b.size());
+  const int shorter =
+      static_cast<int>(a.size() < b.size() ? a.size() : b.size());
   const int common_prefix =
       common_affix::prefix_length(a.data(), b.data(), shorter);
   // The bytes before a prefix position are the same in both texts.
@@ -67,9 +94,8 @@ std::pair<std::string_view, std::string_view> differing_middles(
   return {middle(a), middle(b)};
 }
 
-int decoded_distance(std::string_view a, char16_t* a_units,
-                     std::string_view b, char16_t* b_units,
-                     TableMemory memory) {
+int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
+                     char16_t* b_units, TableMemory memory) {
   const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
   const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
   return bit_parallel::sequence_distance(a_decoded, b_decoded, memory);
@@ -81,13 +107,9 @@ char16_t* units_for(std::string_view text, std::pmr::memory_resource& memory) {
       (text.size() + kDecodePadding) * sizeof(char16_t), alignof(char16_t)));
 }
 
-}  // namespace
-
-int utf8_distance(std::string_view a, std::string_view b) {
-  check_sequence_length(a.size());
-  check_sequence_length(b.size());
-  // ASCII bytes decode to units of the same values.
-  if (is_ascii(a) && is_ascii(b)) return ascii_distance(a, b);
+// The distance of a pair that is not all ASCII. Kept out of line: its
+// stack buffers would make every ASCII row pay for a large frame.
+[[gnu::noinline]] int mixed_distance(std::string_view a, std::string_view b) {
   const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     return ascii_distance(a_middle, b_middle);
@@ -111,6 +133,16 @@ int utf8_distance(std::string_view a, std::string_view b) {
   std::pmr::memory_resource& memory = arena.memory();
   return decoded_distance(a_middle, units_for(a_middle, memory), b_middle,
                           units_for(b_middle, memory), TableMemory(memory));
+}
+
+}  // namespace
+
+int utf8_distance(std::string_view a, std::string_view b) {
+  check_sequence_length(a.size());
+  check_sequence_length(b.size());
+  // ASCII bytes decode to units of the same values.
+  if (is_ascii(a) && is_ascii(b)) return ascii_distance(a, b);
+  return mixed_distance(a, b);
 }
 
 }  // namespace qorv::functor

@@ -11,17 +11,6 @@
 
 namespace qorv::functor::bit_parallel {
 
-namespace blocks_detail {
-
-inline constexpr int kRowsPerBlock = 64;
-inline constexpr std::uint64_t kBottomRow = std::uint64_t{1} << 63;
-
-inline int rows_of_block(int pattern_length, int block) {
-  return std::min(kRowsPerBlock, pattern_length - kRowsPerBlock * block);
-}
-
-}  // namespace blocks_detail
-
 // The outcome of one pass over a band of the matrix.
 struct BandOutcome {
   // The distance when it is at most the pass's limit. Above the limit: when
@@ -35,16 +24,26 @@ struct BandOutcome {
 
 namespace blocks_detail {
 
+inline constexpr int kRowsPerBlock = 64;
+inline constexpr std::uint64_t kBottomRow = std::uint64_t{1} << 63;
+
+inline int blocks_of(int pattern_length) {
+  return (pattern_length + kRowsPerBlock - 1) / kRowsPerBlock;
+}
+
+inline int rows_of_block(int pattern_length, int block) {
+  return std::min(kRowsPerBlock, pattern_length - kRowsPerBlock * block);
+}
+
 // A lower bound, in column j, of the cost of every alignment through an
 // active block: a cell's value is at least its block's bottom value minus
 // its distance from the bottom, since neighbouring rows differ by at most
 // one, and finishing from row i costs at least |i - (j - excess)|. The
 // bottom values come from the last one, block by block upwards, by the
 // blocks' vertical differences.
-inline std::int64_t band_lower_bound(const std::pmr::vector<ColumnDeltas>& columns,
-                                     int first, int last,
-                                     std::int64_t last_value,
-                                     int pattern_length, std::int64_t diagonal) {
+inline std::int64_t band_lower_bound(
+    const std::pmr::vector<ColumnDeltas>& columns, int first, int last,
+    std::int64_t last_value, int pattern_length, std::int64_t diagonal) {
   std::int64_t score = last_value;
   std::int64_t best = INT64_MAX;
   for (int b = last; b >= first; --b) {
@@ -52,7 +51,8 @@ inline std::int64_t band_lower_bound(const std::pmr::vector<ColumnDeltas>& colum
     const std::int64_t top = std::int64_t{kRowsPerBlock} * b;
     const std::int64_t bottom = top + rows;
     // min over rows i of the block (and the row above it) of i + |c - i|.
-    const std::int64_t closest = top <= diagonal ? diagonal : 2 * top - diagonal;
+    const std::int64_t closest =
+        top <= diagonal ? diagonal : 2 * top - diagonal;
     best = std::min(best, score - bottom + closest);
     const std::uint64_t mask = ~std::uint64_t{0} >> (kRowsPerBlock - rows);
     const ColumnDeltas& column = columns[static_cast<std::size_t>(b)];
@@ -93,7 +93,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   using blocks_detail::kBottomRow;
   using blocks_detail::kRowsPerBlock;
   using blocks_detail::rows_of_block;
-  const int blocks = (pattern_length + kRowsPerBlock - 1) / kRowsPerBlock;
+  const int blocks = blocks_detail::blocks_of(pattern_length);
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   // In column j the band holds rows j - reach_up to j + reach_down.
   const std::int64_t reach_up = (limit + excess) / 2;
@@ -119,7 +119,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   words.rewind();
   // Columns in runs of kCutOffInterval, with the cut-off test between runs.
   for (int j = 1; j <= text_length;) {
-    const int run_end = std::min(text_length, j + blocks_detail::kCutOffInterval - 1);
+    const int run_end =
+        std::min(text_length, j + blocks_detail::kCutOffInterval - 1);
     for (; j <= run_end; ++j) {
       while (last + 1 < blocks && j + reach_down > last_row_of(last)) {
         // Entering the band: each row one more than the row above it.
@@ -166,9 +167,7 @@ int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory) {
   const bool cut_off = pattern_length > kTriesFrom;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t blocks =
-      (pattern_length + blocks_detail::kRowsPerBlock - 1) /
-      blocks_detail::kRowsPerBlock;
+  const std::int64_t blocks = blocks_detail::blocks_of(pattern_length);
   const auto band_blocks = [](std::int64_t limit) {
     return limit / blocks_detail::kRowsPerBlock + 2;
   };
@@ -189,12 +188,11 @@ int block_distance(int pattern_length, int text_length, Words& words,
     }
     // The lower bound passed the limit at cut_at_column; grown on at that
     // rate it would reach the projected value by the last column.
-    const std::int64_t projected =
-        limit * text_length / outcome.cut_at_column;
+    const std::int64_t projected = limit * text_length / outcome.cut_at_column;
     slack = std::max(2 * slack, projected * 5 / 4 - excess);
   }
-  return banded_block_distance(pattern_length, text_length, upper, false,
-                               words, memory)
+  return banded_block_distance(pattern_length, text_length, upper, false, words,
+                               memory)
       .distance;
 }
 

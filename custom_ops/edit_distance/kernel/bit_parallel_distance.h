@@ -64,9 +64,9 @@ int block_distance_by_ids(const Slice& pattern, const Slice& text,
 }
 
 template <typename Slice>
-[[gnu::always_inline]] inline int byte_distance(
-    const Slice& pattern, const Slice& text,
-    TableMemory memory) {
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
+                                                const Slice& text,
+                                                TableMemory memory) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -111,8 +111,7 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
 // BytePlaneTable), and a pattern too long for those (over 1,024 16-bit
 // units) ids from a small hash table built for it.
 template <typename Slice>
-int unit_distance(const Slice& pattern, const Slice& text,
-                  TableMemory memory) {
+int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
   using Unit = typename Slice::Element;
   if (all_below_256(pattern, text)) {
     return byte_distance(pattern, text, memory);
@@ -157,8 +156,7 @@ int slice_distance(const Slice& pattern, const Slice& text,
 // Distance between two sequences of fewer than 2,147,483,647 elements each;
 // the tables of long patterns take their memory from `memory`.
 template <typename T>
-int sequence_distance(const T& a, const T& b,
-                      TableMemory memory) {
+int sequence_distance(const T& a, const T& b, TableMemory memory) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
   const SequenceSlice<T> a_rest(a, prefix,
                                 static_cast<int>(a.size()) - prefix - suffix);

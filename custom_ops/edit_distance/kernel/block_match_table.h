@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <memory_resource>
+#include <type_traits>
 #include <vector>
 
 // Pattern-match words of a pattern cut in 64-row blocks: for the id of a
@@ -69,14 +69,16 @@ class BytePlaneTable {
   // that the caller can weigh the table's size.
   struct Layout {
     static constexpr int kHighBytes = sizeof(Unit) - 1;
-    // Row of value v of high byte k: row_of[k][v]; 0 is the row of zeros
-    // of that byte.
+    // The low byte's value v has row v. Value v of high byte k (from 1) has
+    // row first_row[k - 1] + row_of[k - 1][v], where row_of 0 is that
+    // byte's row of zeros.
     std::array<std::array<std::uint16_t, 256>, kHighBytes> row_of{};
-    std::array<int, kHighBytes> rows{};
+    std::array<std::size_t, kHighBytes> first_row{};
     std::size_t total_rows = 256;
 
     template <typename Pattern>
     explicit Layout(const Pattern& pattern) {
+      std::array<int, kHighBytes> rows{};
       rows.fill(1);
       for (int i = 0; i < pattern.size(); ++i) {
         const Key unit = key_of(pattern[i]);
@@ -85,7 +87,10 @@ class BytePlaneTable {
           if (row == 0) row = static_cast<std::uint16_t>(rows[k]++);
         }
       }
-      for (const int count : rows) total_rows += count;
+      for (int k = 0; k < kHighBytes; ++k) {
+        first_row[k] = total_rows;
+        total_rows += static_cast<std::size_t>(rows[k]);
+      }
     }
 
     std::size_t words(int pattern_length) const {
@@ -99,16 +104,12 @@ class BytePlaneTable {
       : layout_(layout),
         blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
         words_(layout.words(pattern.size()), 0, &memory) {
-    std::size_t first_row = 256;
-    for (int k = 0; k < Layout::kHighBytes; ++k) {
-      first_row_[k] = first_row;
-      first_row += static_cast<std::size_t>(layout_.rows[k]);
-    }
     for (int i = 0; i < pattern.size(); ++i) {
       const Key unit = key_of(pattern[i]);
       const auto block = static_cast<std::size_t>(i / 64);
-      row_words(0, unit)[block] |= row_bit(i);
-      for (int k = 1; k < kBytes; ++k) row_words(k, unit)[block] |= row_bit(i);
+      for (int k = 0; k < kBytes; ++k) {
+        words_[row_start(k, unit) + block] |= row_bit(i);
+      }
     }
   }
 
@@ -130,7 +131,9 @@ class BytePlaneTable {
   UnitWords words(Element element, int, int) const {
     const Key unit = key_of(element);
     UnitWords words{};
-    for (int k = 0; k < kBytes; ++k) words.rows[k] = row_words(k, unit);
+    for (int k = 0; k < kBytes; ++k) {
+      words.rows[k] = words_.data() + row_start(k, unit);
+    }
     return words;
   }
 
@@ -147,20 +150,16 @@ class BytePlaneTable {
     return static_cast<std::uint8_t>(unit >> (8 * k));
   }
 
-  const std::uint64_t* row_words(int k, Key unit) const {
-    return const_cast<BytePlaneTable*>(this)->row_words(k, unit);
-  }
-
-  std::uint64_t* row_words(int k, Key unit) {
+  // Where the words of byte k's row for `unit` start.
+  std::size_t row_start(int k, Key unit) const {
     const std::uint8_t value = byte_of(unit, k);
     const std::size_t row =
         k == 0 ? value
-               : first_row_[k - 1] + layout_.row_of[k - 1][value];
-    return words_.data() + row * blocks_;
+               : layout_.first_row[k - 1] + layout_.row_of[k - 1][value];
+    return row * blocks_;
   }
 
   const Layout& layout_;
-  std::array<std::size_t, Layout::kHighBytes> first_row_{};
   std::size_t blocks_;
   std::pmr::vector<std::uint64_t> words_;
 };
@@ -228,7 +227,8 @@ class SparseTable {
     while (k < end && entry_block_[k] < static_cast<std::uint32_t>(first)) ++k;
     cursor_[id] = k;
     written_begin_ = k;
-    for (; k < end && entry_block_[k] <= static_cast<std::uint32_t>(last); ++k) {
+    for (; k < end && entry_block_[k] <= static_cast<std::uint32_t>(last);
+         ++k) {
       column_[static_cast<std::size_t>(entry_block_[k])] = entry_word_[k];
     }
     written_end_ = k;

@@ -14,8 +14,7 @@ class TableMemory {
       : resource_(&resource) {}
 
   std::pmr::memory_resource& resource() const {
-    return resource_ != nullptr ? *resource_
-                                : *std::pmr::new_delete_resource();
+    return resource_ != nullptr ? *resource_ : *std::pmr::new_delete_resource();
   }
 
  private:

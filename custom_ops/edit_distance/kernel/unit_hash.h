@@ -54,8 +54,7 @@ std::uint32_t home_slot(K key, int shift) {
 // The slot that holds `key`, or the empty slot where it would go. `keys`
 // has `mask + 1` slots, of which at least one is empty.
 template <typename K>
-std::uint32_t find_slot(const K* keys, std::uint32_t mask, int shift,
-                        K key) {
+std::uint32_t find_slot(const K* keys, std::uint32_t mask, int shift, K key) {
   std::uint32_t slot = home_slot(key, shift);
   while (keys[slot] != key && keys[slot] != 0) slot = (slot + 1) & mask;
   return slot;

@@ -3,11 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
-
-#include "custom_ops/edit_distance/kernel/pattern_ids.h"
 
 // Pattern-match vectors of a pattern of at most 64 elements: for a text
 // element, bit r set where pattern row r holds that element. `lookup()`
@@ -18,59 +15,6 @@ namespace qorv::functor::word_match {
 
 inline constexpr int kMaxPatternLength = 64;
 
-// Bytes: 256 vectors of the type Vector on the stack, for a pattern of at
-// most as many elements as Vector has bits; no allocation. Only the vectors
-// of bytes that occur in the pattern or in the text are ever read. Clearing
-// just those costs one store each, clearing all of them a fixed number of
-// wide stores; the table does whichever is less work.
-template <typename Vector>
-class ByteTable {
- public:
-  static constexpr int kMaxPatternLength = 8 * sizeof(Vector);
-
-  template <typename Pattern, typename Text>
-  ByteTable(const Pattern& pattern, const Text& text) {
-    if (pattern.size() + text.size() < kClearAllFromLength) {
-      for (int j = 0; j < text.size(); ++j) vector_of(text[j]) = 0;
-      for (int i = 0; i < pattern.size(); ++i) vector_of(pattern[i]) = 0;
-    } else {
-      clear_all(std::make_index_sequence<kBytes>());
-    }
-    Vector row = 1;
-    for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
-      vector_of(pattern[i]) |= row;
-    }
-  }
-
-  auto lookup() const {
-    return [vectors = vectors_.data()](auto element) -> std::uint64_t {
-      return vectors[pattern_ids::byte_of(element)];
-    };
-  }
-
- private:
-  static constexpr std::size_t kBytes = 256;
-  // Where one store per element of both sequences starts to cost more than
-  // clearing the whole table: the processor retires about two 16-byte
-  // stores of the run in the time of one store to a scattered entry.
-  static constexpr int kClearAllFromLength = sizeof(Vector) * kBytes / 32;
-
-  // Spelled out one entry at a time so that the compiler emits a run of
-  // wide stores: a memset of the 16-bit table goes through a string
-  // instruction whose start-up alone costs more than the whole run.
-  template <std::size_t... Byte>
-  void clear_all(std::index_sequence<Byte...>) {
-    ((vectors_[Byte] = 0), ...);
-  }
-
-  template <typename Element>
-  Vector& vector_of(Element element) {
-    return vectors_[pattern_ids::byte_of(element)];
-  }
-
-  std::array<Vector, kBytes> vectors_;
-};
-
 // Units of any integral type: vectors of the type Vector for a pattern of
 // at most as many elements as Vector has bits, on the stack; no
 // allocation. One table of 256 vectors per byte of the unit: the table of
@@ -78,7 +22,10 @@ class ByteTable {
 // value in byte k. A row holds the text unit exactly when it agrees in every
 // byte, so the AND of the unit's entries in all tables is its vector: as
 // many loads as the unit has bytes, and no search, whatever the units.
-// Entries are cleared as ByteTable clears its own.
+//
+// Only the entries of units that occur in the pattern or in the text are
+// ever read. Clearing just those costs one store each, clearing all of them
+// a fixed number of wide stores; the table does whichever is less work.
 template <typename Vector, typename Unit>
 class UnitTable {
  public:
@@ -92,7 +39,7 @@ class UnitTable {
         clear_entries(key_of(pattern[i]));
       }
     } else {
-      std::memset(vectors_.data(), 0, sizeof vectors_);
+      clear_all(std::make_index_sequence<kBytes * kByteValues>());
     }
     Vector row = 1;
     for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
@@ -116,9 +63,10 @@ class UnitTable {
   using Key = std::make_unsigned_t<Unit>;
   static constexpr int kBytes = sizeof(Unit);
   static constexpr std::size_t kByteValues = 256;
-  // As for ByteTable, with one store per byte of each unit.
-  static constexpr int kClearAllFromLength =
-      sizeof(Vector) * kByteValues / 32;
+  // Where one store per entry of both sequences starts to cost more than
+  // clearing the whole table: the processor retires about two 16-byte
+  // stores of the run in the time of one store to a scattered entry.
+  static constexpr int kClearAllFromLength = sizeof(Vector) * kByteValues / 32;
 
   template <typename Element>
   static Key key_of(Element element) {
@@ -133,6 +81,9 @@ class UnitTable {
     for (int k = 0; k < kBytes; ++k) vectors_[k][byte_of(unit, k)] = 0;
   }
 
+  // Spelled out one entry at a time so that the compiler emits a run of
+  // wide stores: a memset of a small table goes through a string
+  // instruction whose start-up alone costs more than the whole run.
   template <std::size_t... Entry>
   void clear_all(std::index_sequence<Entry...>) {
     ((vectors_[Entry / kByteValues][Entry % kByteValues] = 0), ...);
@@ -140,6 +91,10 @@ class UnitTable {
 
   std::array<std::array<Vector, kByteValues>, kBytes> vectors_;
 };
+
+// Bytes, and units that all lie below 256: one table of 256 vectors.
+template <typename Vector>
+using ByteTable = UnitTable<Vector, unsigned char>;
 
 // Any element, through pattern ids (pattern_ids.h) that outlive the table.
 template <typename Ids>
