@@ -39,7 +39,9 @@ class UnitTable {
         clear_entries(key_of(pattern[i]));
       }
     } else {
-      clear_all(std::make_index_sequence<kBytes * kByteValues>());
+      for (auto& plane : vectors_) {
+        clear_plane(plane, std::make_index_sequence<kByteValues>());
+      }
     }
     Vector row = 1;
     for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
@@ -84,9 +86,10 @@ class UnitTable {
   // Spelled out one entry at a time so that the compiler emits a run of
   // wide stores: a memset of a small table goes through a string
   // instruction whose start-up alone costs more than the whole run.
-  template <std::size_t... Entry>
-  void clear_all(std::index_sequence<Entry...>) {
-    ((vectors_[Entry / kByteValues][Entry % kByteValues] = 0), ...);
+  template <std::size_t... Value>
+  static void clear_plane(std::array<Vector, kByteValues>& plane,
+                          std::index_sequence<Value...>) {
+    ((plane[Value] = 0), ...);
   }
 
   std::array<std::array<Vector, kByteValues>, kBytes> vectors_;
