@@ -23,6 +23,7 @@
 namespace {
 
 using sorvane_test::agrees_in_both_encodings;
+using sorvane_test::agrees_with_oracle;
 using sorvane_test::Encoding;
 using sorvane_test::gives_distance;
 using sorvane_test::oracle_distance;
@@ -494,6 +495,52 @@ TEST_P(TextsAround1024Bytes, AgreeWithTheOracle) {
               << sizes[i] << " and " << sizes[j] << " bytes, unrelated";
         }
       }
+    }
+  }
+}
+
+// Texts of three-byte characters hold three times as many bytes as units:
+// around 1,024 units each, and far past 6 KiB together, both sides of where
+// the decoded units leave the stack and the allocator. Stray continuation
+// bytes and lead bytes that take letters make some texts decode to fewer
+// units than their sequences suggest.
+TEST(TextsOfManyBytes, AroundTheUnitLimits) {
+  std::mt19937 random(3072);
+  const auto cjk = [&random](std::size_t count) {
+    std::u32string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      text.push_back(static_cast<char32_t>(
+          std::uniform_int_distribution<int>(0x4E00, 0x4E00 + 2999)(random)));
+    }
+    return text;
+  };
+  const auto changed = [&random](std::u32string text) {
+    for (const std::size_t at : {std::size_t{0}, text.size() / 2,
+                                 text.size() - 1}) {
+      text[at] = text[at] == 0x4E00 ? 0x4E01 : 0x4E00;
+    }
+    return text;
+  };
+  // Malformed pieces in the middle: a stray continuation byte, a lead byte
+  // that takes two letters, a four-byte character.
+  const auto roughened = [](std::string text) {
+    text.insert(text.size() / 2, "" "ä" "ab" "ð");
+    return text;
+  };
+  const std::size_t pairs[][2] = {
+      {1023, 1023}, {1024, 1024}, {1024, 1025}, {1025, 1025},
+      {1000, 5000}, {1024, 5120}, {1025, 5119}, {1100, 1100}};
+  for (const auto& [a_units, b_units] : pairs) {
+    const std::u32string a_chars = cjk(a_units);
+    const std::string a = utf8_of(a_chars);
+    std::u32string b_chars = changed(a_chars);
+    b_chars.resize(b_units, U'中');
+    for (const std::string& b :
+         {utf8_of(b_chars), utf8_of(cjk(b_units)), roughened(utf8_of(b_chars))}) {
+      EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, b))
+          << a_units << " and " << b_units << " units";
+      EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, roughened(a), b))
+          << a_units << " and " << b_units << " units, roughened";
     }
   }
 }

@@ -19,8 +19,11 @@ std::wstring decode_utf8(std::string_view text);
 // stores units 8 at a time.
 inline constexpr std::size_t kDecodePadding = 16;
 
-// The same decoding into `units`, which has room for text.size() +
-// kDecodePadding units; returns the number of units decoded.
+// The same decoding into `units`, which has room for as many units as
+// `text` decodes to plus kDecodePadding: max_decoded_units(text)
+// (utf8_unit_bound.h) or text.size() units, plus the padding, suffice. It
+// writes nothing beyond kDecodePadding units past the last unit it
+// decodes. Returns the number of units decoded.
 std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 
 // Whether the decoding of any text that holds `text[0, position)` reaches

@@ -1,5 +1,6 @@
 #include "custom_ops/edit_distance/utf8_distance.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,11 +14,12 @@
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8_unit_bound.h"
 
 namespace qorv::functor {
 namespace {
 
-// Texts of up to this many bytes decode into buffers on the stack.
+// Texts of up to this many units decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
 // Two texts of up to this many bytes together take their decoded units and
 // tables from the allocator: at most about 56 KiB, which a thread's
@@ -25,13 +27,25 @@ constexpr std::size_t kStackUnits = 1024;
 constexpr std::size_t kHeapBytes = 6 * 1024;
 constexpr std::size_t kArenaFirstChunk = 64 * 1024;
 
-// Pages for the units and tables of a long pair.
-std::size_t arena_bytes(std::string_view a, std::string_view b) {
-  return kArenaFirstChunk + 8 * (a.size() + b.size());
+// Pages for the units and tables of a long pair, from the bytes or the
+// units of its texts.
+std::size_t arena_bytes(std::size_t a_size, std::size_t b_size) {
+  return kArenaFirstChunk + 8 * (a_size + b_size);
 }
 
-bool fits_the_heap(std::string_view a, std::string_view b) {
-  return a.size() + b.size() <= kHeapBytes;
+bool fits_the_heap(std::size_t a_size, std::size_t b_size) {
+  return a_size + b_size <= kHeapBytes;
+}
+
+// Whether a pair of texts of more bytes than kHeapBytes, which decode to
+// at most `a_units` and `b_units` units, may still take the allocator: its
+// shorter side is no longer than a text on the stack, so that its tables
+// are those of a pair on the stack, and its units are as few as the bytes
+// of a pair on the heap. Texts of characters of several bytes, as in CJK,
+// often are.
+bool units_fit_the_heap(std::size_t a_units, std::size_t b_units) {
+  return std::min(a_units, b_units) <= kStackUnits &&
+         a_units + b_units <= kHeapBytes;
 }
 
 // Whether every byte of `text` is below 0x80; such a text decodes to units
@@ -59,8 +73,10 @@ bool fits_the_heap(std::string_view a, std::string_view b) {
 // The distance of bytes that decode to units of their own values.
 [[gnu::always_inline]] inline int ascii_distance(std::string_view a,
                                                  std::string_view b) {
-  if (fits_the_heap(a, b)) return edit_distance<std::string_view>(a, b);
-  CallArena arena(arena_bytes(a, b));
+  if (fits_the_heap(a.size(), b.size())) {
+    return edit_distance<std::string_view>(a, b);
+  }
+  CallArena arena(arena_bytes(a.size(), b.size()));
   return byte_edit_distance(a, b, TableMemory(arena.memory()));
 }
 
@@ -101,12 +117,6 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
   return bit_parallel::sequence_distance(a_decoded, b_decoded, memory);
 }
 
-// Room for the units of `text` in `memory`.
-char16_t* units_for(std::string_view text, std::pmr::memory_resource& memory) {
-  return static_cast<char16_t*>(memory.allocate(
-      (text.size() + kDecodePadding) * sizeof(char16_t), alignof(char16_t)));
-}
-
 // The distance of a pair that is not all ASCII. Kept out of line: its
 // stack buffers would make every ASCII row pay for a large frame.
 [[gnu::noinline]] int mixed_distance(std::string_view a, std::string_view b) {
@@ -114,25 +124,38 @@ char16_t* units_for(std::string_view text, std::pmr::memory_resource& memory) {
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     return ascii_distance(a_middle, b_middle);
   }
+  // Units fit where the bytes do; longer texts are counted, since a
+  // character of several bytes is one unit.
+  const bool short_texts =
+      a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits;
+  const std::size_t a_units =
+      short_texts ? a_middle.size() : max_decoded_units(a_middle);
+  const std::size_t b_units =
+      short_texts ? b_middle.size() : max_decoded_units(b_middle);
   const TableMemory heap;
-  if (a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits) {
-    char16_t a_units[kStackUnits + kDecodePadding];
-    char16_t b_units[kStackUnits + kDecodePadding];
-    return decoded_distance(a_middle, a_units, b_middle, b_units, heap);
+  if (a_units <= kStackUnits && b_units <= kStackUnits) {
+    char16_t a_buffer[kStackUnits + kDecodePadding];
+    char16_t b_buffer[kStackUnits + kDecodePadding];
+    return decoded_distance(a_middle, a_buffer, b_middle, b_buffer, heap);
   }
-  if (fits_the_heap(a_middle, b_middle)) {
-    const std::unique_ptr<char16_t[]> a_units(
-        new char16_t[a_middle.size() + kDecodePadding]);
-    const std::unique_ptr<char16_t[]> b_units(
-        new char16_t[b_middle.size() + kDecodePadding]);
-    return decoded_distance(a_middle, a_units.get(), b_middle, b_units.get(),
+  if (fits_the_heap(a_middle.size(), b_middle.size()) ||
+      units_fit_the_heap(a_units, b_units)) {
+    const std::unique_ptr<char16_t[]> a_buffer(
+        new char16_t[a_units + kDecodePadding]);
+    const std::unique_ptr<char16_t[]> b_buffer(
+        new char16_t[b_units + kDecodePadding]);
+    return decoded_distance(a_middle, a_buffer.get(), b_middle, b_buffer.get(),
                             heap);
   }
   // Units and tables of long texts on pages of the call's own.
-  CallArena arena(arena_bytes(a_middle, b_middle));
+  CallArena arena(arena_bytes(a_units, b_units));
   std::pmr::memory_resource& memory = arena.memory();
-  return decoded_distance(a_middle, units_for(a_middle, memory), b_middle,
-                          units_for(b_middle, memory), TableMemory(memory));
+  const auto room_for = [&memory](std::size_t units) {
+    return static_cast<char16_t*>(memory.allocate(
+        (units + kDecodePadding) * sizeof(char16_t), alignof(char16_t)));
+  };
+  return decoded_distance(a_middle, room_for(a_units), b_middle,
+                          room_for(b_units), TableMemory(memory));
 }
 
 }  // namespace
