@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "custom_ops/edit_distance/ascii_text.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 #include "custom_ops/edit_distance/kernel/call_arena.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
@@ -21,10 +22,9 @@ namespace {
 
 // Texts of up to this many units decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
-// Two texts of up to this many bytes together take their decoded units and
-// tables from the allocator: at most about 56 KiB, which a thread's
+// Two texts of up to kHeapBytes bytes together take their decoded units
+// and tables from the allocator: at most about 56 KiB, which a thread's
 // allocator may keep for later. Longer ones map pages for the call.
-constexpr std::size_t kHeapBytes = 6 * 1024;
 constexpr std::size_t kArenaFirstChunk = 64 * 1024;
 
 // Pages for the units and tables of a long pair, from the bytes or the
@@ -46,28 +46,6 @@ bool fits_the_heap(std::size_t a_size, std::size_t b_size) {
 bool units_fit_the_heap(std::size_t a_units, std::size_t b_units) {
   return std::min(a_units, b_units) <= kStackUnits &&
          a_units + b_units <= kHeapBytes;
-}
-
-// Whether every byte of `text` is below 0x80; such a text decodes to units
-// equal to its bytes. Reads whole words, the last one overlapping the one
-// before, so that short texts take a load or two and no byte loop.
-[[gnu::always_inline]] inline bool is_ascii(std::string_view text) {
-  const auto load = [&text](std::size_t at, auto word) {
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return static_cast<std::uint64_t>(word);
-  };
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  const std::size_t size = text.size();
-  std::uint64_t all = 0;
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 <= size; i += 8) all |= load(i, all);
-    all |= load(size - 8, all);
-  } else if (size >= 4) {
-    all = load(0, std::uint32_t{}) | load(size - 4, std::uint32_t{});
-  } else {
-    for (std::size_t i = 0; i < size; ++i) all |= load(i, std::uint8_t{});
-  }
-  return (all & kHighBits) == 0;
 }
 
 // The distance of bytes that decode to units of their own values.
@@ -160,11 +138,14 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
 
 }  // namespace
 
-int utf8_distance(std::string_view a, std::string_view b) {
+int decoding_utf8_distance(std::string_view a, std::string_view b) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
-  // ASCII bytes decode to units of the same values.
-  if (is_ascii(a) && is_ascii(b)) return ascii_distance(a, b);
+  // Long ASCII texts, whose bytes are their units. Short ones have been
+  // taken by utf8_distance, and would be found by mixed_distance anyway.
+  if (!fits_the_heap(a.size(), b.size()) && is_ascii(a) && is_ascii(b)) {
+    return ascii_distance(a, b);
+  }
   return mixed_distance(a, b);
 }
 

@@ -1,15 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+#include "custom_ops/edit_distance/ascii_text.h"
+#include "custom_ops/edit_distance/levenshtein.h"
 
 namespace qorv::functor {
 
+// Two UTF-8 texts of up to this many bytes together take their decoded
+// units and tables from the allocator; longer ones take pages mapped for
+// the call, which go back to the system when it returns.
+inline constexpr std::size_t kHeapBytes = 6 * 1024;
+
+// utf8_distance for pairs that are not two short ASCII texts: long ASCII
+// pairs are compared as bytes with tables on mapped pages; other pairs
+// are decoded.
+int decoding_utf8_distance(std::string_view a, std::string_view b);
+
 // The edit distance between the decoded units of two UTF-8 texts (see
 // utf8_decode.h): the same number as the two-row algorithm over
-// decode_utf8(a) and decode_utf8(b). Texts whose differing middles are all
-// ASCII are compared as bytes; others are decoded into 16-bit units. A
-// pair of texts of at most 1,024 bytes each whose shorter side, without the
-// common prefix and suffix, has at most 64 units allocates nothing.
-int utf8_distance(std::string_view a, std::string_view b);
+// decode_utf8(a) and decode_utf8(b). ASCII decodes to units equal to its
+// bytes, so two short ASCII texts take the byte distance of "latin" mode
+// here, at about its cost. Texts whose differing middles are all ASCII are
+// compared as bytes too; others are decoded into 16-bit units. A pair of
+// texts of at most 1,024 bytes each whose shorter side, without the common
+// prefix and suffix, has at most 64 units allocates nothing.
+inline int utf8_distance(std::string_view a, std::string_view b) {
+  if (a.size() + b.size() <= kHeapBytes && is_ascii(a) && is_ascii(b)) {
+    return edit_distance<std::string_view>(a, b);
+  }
+  return decoding_utf8_distance(a, b);
+}
 
 }  // namespace qorv::functor
