@@ -324,6 +324,7 @@ bool starts_three_byte(const std::uint8_t* bytes) {
   return (bytes[0] & 0xF0) == 0xE0;
 }
 
+// Where the decoding stands: the next byte to read and unit to write.
 struct Position {
   const std::uint8_t* bytes;
   char16_t* out;
