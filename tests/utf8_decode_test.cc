@@ -1,0 +1,134 @@
+// decode_utf8_units against the reference decoder (support/reference_utf8.h),
+// which shares no code with the library. The decoder works 16 bytes at a
+// time and treats the last bytes of a text apart, so the texts put every
+// kind of byte, well-formed or not, at every distance from the start and
+// from the end. Each text sits in a heap block of its exact size, and the
+// units in one of exactly the promised room, so that a sanitizer or
+// valgrind reports any access beyond them.
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "custom_ops/edit_distance/utf8_decode.h"
+#include "gtest/gtest.h"
+#include "support/reference_utf8.h"
+
+namespace {
+
+using qorv::functor::decode_utf8_units;
+using qorv::functor::kDecodePadding;
+using sorvane_test::reference_utf8_units;
+using sorvane_test::utf8_of;
+
+// The units decode_utf8_units gives for `text`, read from a copy of it that
+// has no byte beside it.
+std::u16string decoded_units(const std::string& text) {
+  const std::unique_ptr<char[]> copy(new char[text.size()]);
+  if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
+  const std::unique_ptr<char16_t[]> units(
+      new char16_t[text.size() + kDecodePadding]);
+  const std::size_t count =
+      decode_utf8_units(std::string_view(copy.get(), text.size()), units.get());
+  EXPECT_LE(count, text.size());
+  return std::u16string(units.get(), count);
+}
+
+std::string hex(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+    out += ' ';
+  }
+  return out;
+}
+
+// Texts of a run of one kind of character with one other piece put at each
+// byte position: where a wide step stops, hands over to a narrower one, or
+// meets the end.
+TEST(Utf8Decode, RunsWithOnePieceAtEachPosition) {
+  const std::vector<std::string> runs = {"a", utf8_of(U'\u00E9'),
+                                         utf8_of(U'\u4E2D')};
+  const std::vector<std::string> pieces = {
+      "",
+      "\x80",              // stray continuation byte
+      "\xBF\xBF",          // two of them
+      "\xF8",              // a byte that starts nothing
+      "\xFF",
+      "\xC3" "a",          // two-byte lead taking ASCII
+      "\xC3\xC3",          // two-byte lead taking a lead
+      "\xE4" "ab",         // three-byte lead taking ASCII
+      "\xE4\xB8",          // three-byte lead, cut short unless more follows
+      "\xC3",              // lone two-byte lead
+      utf8_of(U'\U0001F600'),
+      "\xF0\x80\x81\x81",  // overlong four-byte form
+      "\xF7\xBF\xBF\xBF",  // largest four-byte value
+      "\xF0\x9F\x98",      // four-byte lead with two followers
+      utf8_of(U'\u00E9'),
+      utf8_of(U'\u4E2D'),
+      "z",
+  };
+  for (const std::string& run : runs) {
+    for (std::size_t length = 0; length <= 48; ++length) {
+      std::string base;
+      while (base.size() < length) base += run;
+      for (const std::string& piece : pieces) {
+        for (std::size_t at = 0; at <= base.size(); ++at) {
+          const std::string text = base.substr(0, at) + piece + base.substr(at);
+          ASSERT_EQ(decoded_units(text), reference_utf8_units(text))
+              << hex(text);
+        }
+      }
+    }
+  }
+}
+
+// Random texts of 0 to 70 bytes from bytes of every class and well-formed
+// characters, mixed in random proportions.
+TEST(Utf8Decode, RandomMixesOfEveryByteClass) {
+  std::mt19937 random(20240611);
+  const auto below = [&](int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(random);
+  };
+  const auto in = [&](int low, int high) {
+    return static_cast<char>(low + below(high - low + 1));
+  };
+  // One piece of class `kind`: a single byte of a class, or a character.
+  const auto piece = [&](int kind) -> std::string {
+    switch (kind) {
+      case 0: return std::string(1, in(0x00, 0x7F));
+      case 1: return std::string(1, in(0x80, 0xBF));
+      case 2: return std::string(1, in(0xC0, 0xDF));
+      case 3: return std::string(1, in(0xE0, 0xEF));
+      case 4: return std::string(1, in(0xF0, 0xF7));
+      case 5: return std::string(1, in(0xF8, 0xFF));
+      case 6: return utf8_of(static_cast<char32_t>(0x80 + below(0x780)));
+      case 7: return utf8_of(static_cast<char32_t>(0x800 + below(0xF800)));
+      default: return utf8_of(static_cast<char32_t>(0x10000 + below(0x1F0000)));
+    }
+  };
+  constexpr int kKinds = 9;
+  for (int round = 0; round < 20000; ++round) {
+    // Weights that favour a few kinds, so that long runs of one kind occur
+    // as well as thorough mixes.
+    int weights[kKinds];
+    for (int& weight : weights) weight = below(3) == 0 ? 0 : 1 << below(5);
+    weights[below(kKinds)] += 8;
+    std::discrete_distribution<int> kind(std::begin(weights),
+                                         std::end(weights));
+    const std::size_t length = static_cast<std::size_t>(below(71));
+    std::string text;
+    while (text.size() < length) text += piece(kind(random));
+    text.resize(length);
+    ASSERT_EQ(decoded_units(text), reference_utf8_units(text)) << hex(text);
+  }
+}
+
+}  // namespace
