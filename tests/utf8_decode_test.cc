@@ -3,8 +3,9 @@
 // time and treats the last bytes of a text apart, so the texts put every
 // kind of byte, well-formed or not, at every distance from the start and
 // from the end. Each text sits in a heap block of its exact size, and the
-// units in one of exactly the promised room, so that a sanitizer or
-// valgrind reports any access beyond them.
+// units in one of exactly the promised room (max_decoded_units of the text,
+// plus the padding), so that a sanitizer or valgrind reports any access
+// beyond them.
 
 #include <cstddef>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8_unit_bound.h"
 #include "gtest/gtest.h"
 #include "support/reference_utf8.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 using qorv::functor::decode_utf8_units;
 using qorv::functor::kDecodePadding;
+using qorv::functor::max_decoded_units;
 using sorvane_test::reference_utf8_units;
 using sorvane_test::utf8_of;
 
@@ -30,11 +33,12 @@ using sorvane_test::utf8_of;
 std::u16string decoded_units(const std::string& text) {
   const std::unique_ptr<char[]> copy(new char[text.size()]);
   if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
-  const std::unique_ptr<char16_t[]> units(
-      new char16_t[text.size() + kDecodePadding]);
-  const std::size_t count =
-      decode_utf8_units(std::string_view(copy.get(), text.size()), units.get());
-  EXPECT_LE(count, text.size());
+  const std::string_view view(copy.get(), text.size());
+  // The least room the decoding promises to stay within.
+  const std::size_t room = max_decoded_units(view);
+  const std::unique_ptr<char16_t[]> units(new char16_t[room + kDecodePadding]);
+  const std::size_t count = decode_utf8_units(view, units.get());
+  EXPECT_LE(count, room);
   return std::u16string(units.get(), count);
 }
 
