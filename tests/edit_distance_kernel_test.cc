@@ -241,6 +241,126 @@ TEST(WideUnits, NeverMatchTheUnitsOfAPatternInThe16BitRange) {
   }
 }
 
+// Short patterns of 16-bit and 32-bit units, whose match vectors come from
+// comparisons or from tables of one plane per byte: every pattern length
+// from 1 to 70, against texts no longer than the pattern and texts longer
+// than 64 units, both ways round. The alphabets mix units that agree in
+// their low byte and differ above it, units that share their high bytes
+// with most others (or with none), and 0, which pads the compared
+// registers past a pattern's end.
+struct UnitAlphabet {
+  const char* name;
+  std::vector<char32_t> units;
+};
+
+const std::vector<UnitAlphabet>& unit_alphabets() {
+  static const std::vector<UnitAlphabet> kAlphabets = {
+      {"below 256", {0x00, 0x41, 0x42, 0xC1, 0xE9, 0xFF}},
+      {"low bytes shared", {0x0041, 0x0141, 0x4E41, 0xFF41, 0x4E42, 0x0042}},
+      // Mostly one high byte, as in accented Latin text, a few others.
+      {"one high byte mostly",
+       {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0xE9, 0x0161, 0x4E61}},
+      {"many high bytes",
+       {0x4E00, 0x4F01, 0x5002, 0x5103, 0x5204, 0x5305, 0x5406, 0x5507,
+        0xAC00, 0xD83D, 0xFFFF, 0x0000}},
+      {"zero among others", {0x0000, 0x0000, 0x0100, 0x4E00, 0x0001}},
+  };
+  return kAlphabets;
+}
+
+// Units that differ from 16-bit ones only above bit 15.
+const std::vector<UnitAlphabet>& wide_unit_alphabets() {
+  static const std::vector<UnitAlphabet> kAlphabets = {
+      {"above 16 bits", {0x41, 0x10041, 0x1000041, 0x42, 0x4E41, 0x14E41}},
+      {"one high byte mostly, above 16 bits",
+       {0x61, 0x62, 0x63, 0x64, 0x65, 0x10061, 0x1000062}},
+  };
+  return kAlphabets;
+}
+
+template <typename Units>
+class UnitMaker {
+ public:
+  UnitMaker(const std::vector<char32_t>& alphabet, std::uint32_t seed)
+      : alphabet_(alphabet), random_(seed) {}
+
+  int below(int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(random_);
+  }
+
+  Units text(int length) {
+    Units units;
+    for (int i = 0; i < length; ++i) {
+      units.push_back(static_cast<typename Units::value_type>(
+          alphabet_[static_cast<std::size_t>(
+              below(static_cast<int>(alphabet_.size())))]));
+    }
+    return units;
+  }
+
+  // Substitutions, insertions and deletions at random places.
+  Units edited(Units units, int edits) {
+    for (int e = 0; e < edits; ++e) {
+      const int size = static_cast<int>(units.size());
+      const int kind = size == 0 ? 1 : below(3);
+      const auto at = static_cast<std::size_t>(below(size + (kind == 1)));
+      if (kind == 0) {
+        units[at] = text(1)[0];
+      } else if (kind == 1) {
+        units.insert(at, text(1));
+      } else {
+        units.erase(at, 1);
+      }
+    }
+    return units;
+  }
+
+ private:
+  const std::vector<char32_t>& alphabet_;
+  std::mt19937 random_;
+};
+
+template <typename Units, typename Distance>
+void check_short_patterns(const std::vector<UnitAlphabet>& alphabets,
+                          Distance distance) {
+  for (const UnitAlphabet& alphabet : alphabets) {
+    UnitMaker<Units> maker(alphabet.units, 40);
+    for (int length = 1; length <= 70; ++length) {
+      const Units pattern = maker.text(length);
+      const Units others[] = {
+          maker.text(maker.below(length) + 1),
+          maker.edited(pattern, length / 5 + 1),
+          maker.text(65 + maker.below(40)),
+          maker.edited(pattern, 2) + maker.text(65),
+          maker.text(length),
+      };
+      for (const Units& other : others) {
+        const int expected = two_row_edit_distance(pattern, other);
+        dirty_the_stack();
+        ASSERT_EQ(distance(pattern, other), expected)
+            << alphabet.name << ", " << length << " against " << other.size();
+        ASSERT_EQ(distance(other, pattern), expected)
+            << alphabet.name << ", " << other.size() << " against " << length;
+      }
+    }
+  }
+}
+
+TEST(ShortUnitPatterns, AgreeWithTheTwoRowAlgorithm) {
+  check_short_patterns<std::u16string>(
+      unit_alphabets(), [](const std::u16string& a, const std::u16string& b) {
+        return qorv::functor::bit_parallel::sequence_distance(
+            std::u16string_view(a), std::u16string_view(b));
+      });
+  std::vector<UnitAlphabet> wide = unit_alphabets();
+  wide.insert(wide.end(), wide_unit_alphabets().begin(),
+              wide_unit_alphabets().end());
+  check_short_patterns<std::wstring>(wide, [](const std::wstring& a,
+                                              const std::wstring& b) {
+    return edit_distance<std::wstring>(a, b);
+  });
+}
+
 // Sequences of whole characters and malformed pieces: ASCII, two-byte,
 // three-byte (surrogates as well), four-byte characters that decode to
 // surrogate pairs, overlong forms, stray continuation bytes and 0xF8-0xFF.

@@ -12,6 +12,7 @@
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/table_memory.h"
+#include "custom_ops/edit_distance/kernel/unit_compare_match.h"
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
 
@@ -105,14 +106,51 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
   return true;
 }
 
-// Integral elements wider than a byte. Where all units of both sides lie
-// below 256, as in Latin-1 text, the byte tables serve them. Otherwise the
+// 16-bit units against a pattern of at most 64, where the target compares
+// units eight at a time. A text no longer than a short pattern meets it by
+// comparisons (UnitCompare), which cost more per text unit than a table's
+// lookup but nothing before the first. Other pairs take a unit table, units
+// below 256 too: it costs them less than a scan of both sides for the byte
+// table would.
+template <typename Slice>
+int compared_unit_distance(const Slice& pattern, const Slice& text) {
+  using Unit = typename Slice::Element;
+  using HalfWord = unit_compare::UnitCompare<Unit, 16>;
+  using Word = unit_compare::UnitCompare<Unit, 32>;
+  if (text.size() <= pattern.size()) {
+    if (pattern.size() <= HalfWord::kMaxPatternLength) {
+      const HalfWord match(pattern);
+      return word_distance(pattern, text, match.lookup());
+    }
+    if (pattern.size() <= Word::kMaxPatternLength) {
+      const Word match(pattern);
+      return word_distance(pattern, text, match.lookup());
+    }
+  }
+  using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
+  if (pattern.size() <= ShortTable::kMaxPatternLength) {
+    const ShortTable table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
+  const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
+  return word_distance(pattern, text, table.lookup());
+}
+
+// Integral elements wider than a byte. 16-bit units against a pattern of
+// at most 64 take compared_unit_distance where the target compares them.
+// Otherwise, where all units of both sides lie below 256, as in Latin-1
+// text, the byte tables serve them; failing that, the
 // pattern takes a table per byte of the unit (see UnitTable and
 // BytePlaneTable), and a pattern too long for those (over 1,024 16-bit
 // units) ids from a small hash table built for it.
 template <typename Slice>
 int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
   using Unit = typename Slice::Element;
+  if constexpr (unit_compare::kComparesUnits<Unit>) {
+    if (pattern.size() <= word_match::kMaxPatternLength) {
+      return compared_unit_distance(pattern, text);
+    }
+  }
   if (all_below_256(pattern, text)) {
     return byte_distance(pattern, text, memory);
   }

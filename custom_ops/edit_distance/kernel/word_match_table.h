@@ -43,11 +43,15 @@ class UnitTable {
         clear_plane(plane, std::make_index_sequence<kByteValues>());
       }
     }
-    Vector row = 1;
-    for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
-      const Key unit = key_of(pattern[i]);
-      for (int k = 0; k < kBytes; ++k) vectors_[k][byte_of(unit, k)] |= row;
+    if constexpr (kBytes > 1) {
+      const Key first = key_of(pattern[0]);
+      const Key last = key_of(pattern[pattern.size() - 1]);
+      if (((first ^ last) >> 8) == 0) {
+        fill_by_first_high_bytes(pattern, first);
+        return;
+      }
     }
+    fill_row_by_row(pattern);
   }
 
   auto lookup() const {
@@ -77,6 +81,47 @@ class UnitTable {
 
   static std::uint8_t byte_of(Key unit, int k) {
     return static_cast<std::uint8_t>(unit >> (8 * k));
+  }
+
+  // Every row sets its bit in its unit's entry of each plane: a
+  // read-modify-write, which waits for the last store to the same entry.
+  template <typename Pattern>
+  void fill_row_by_row(const Pattern& pattern) {
+    Vector row = 1;
+    for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
+      const Key unit = key_of(pattern[i]);
+      for (int k = 0; k < kBytes; ++k) vectors_[k][byte_of(unit, k)] |= row;
+    }
+  }
+
+  // Row by row, the high bytes of one script's units, which take few
+  // values (0 for most Latin letters), would make a chain of such waits
+  // through most rows. When the first and the last unit share their high
+  // bytes, those of most rows likely equal them too: their rows gather in
+  // a register and are stored once, and the other rows set their bits one
+  // by one.
+  template <typename Pattern>
+  void fill_by_first_high_bytes(const Pattern& pattern, Key first) {
+    std::array<Vector, kBytes> first_rows{};
+    Vector row = 1;
+    for (int i = 0; i < pattern.size(); ++i, row <<= 1) {
+      const Key unit = key_of(pattern[i]);
+      vectors_[0][byte_of(unit, 0)] |= row;
+      for (int k = 1; k < kBytes; ++k) {
+        const bool same = byte_of(unit, k) == byte_of(first, k);
+        first_rows[k] |= same ? row : Vector{0};
+      }
+    }
+    const std::uint64_t rows = ~std::uint64_t{0} >> (64 - pattern.size());
+    for (int k = 1; k < kBytes; ++k) {
+      vectors_[k][byte_of(first, k)] = first_rows[k];
+      for (std::uint64_t other = rows & ~std::uint64_t{first_rows[k]};
+           other != 0; other &= other - 1) {
+        const int i = __builtin_ctzll(other);
+        vectors_[k][byte_of(key_of(pattern[i]), k)] |=
+            static_cast<Vector>(std::uint64_t{1} << i);
+      }
+    }
   }
 
   void clear_entries(Key unit) {
