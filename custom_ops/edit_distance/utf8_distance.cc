@@ -13,6 +13,7 @@
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 #include "custom_ops/edit_distance/kernel/call_arena.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/utf8_decode.h"
 #include "custom_ops/edit_distance/utf8_unit_bound.h"
@@ -88,11 +89,18 @@ std::pair<std::string_view, std::string_view> differing_middles(
   return {middle(a), middle(b)};
 }
 
+// The distance of the units of a and b, which differ at their ends or
+// nearly so: their common bytes have been cut. The units are not searched
+// for common ends again; those that invalid UTF-8 may still leave there
+// cost a step each.
 int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
                      char16_t* b_units, TableMemory memory) {
+  using Units = SequenceSlice<std::u16string_view>;
   const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
   const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
-  return bit_parallel::sequence_distance(a_decoded, b_decoded, memory);
+  return bit_parallel::sides_distance(
+      Units(a_decoded, 0, static_cast<int>(a_decoded.size())),
+      Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);
 }
 
 // The distance of a pair that is not all ASCII. Kept out of line: its

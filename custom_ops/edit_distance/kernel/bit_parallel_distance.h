@@ -191,24 +191,32 @@ int slice_distance(const Slice& pattern, const Slice& text,
   }
 }
 
-// Distance between two sequences of fewer than 2,147,483,647 elements each;
-// the tables of long patterns take their memory from `memory`.
+// Distance between two slices, whatever they share at their ends: for
+// callers that have cut the common prefix and suffix already, or most of
+// it, and would pay more for looking again than for what it would save.
 template <typename T>
-int sequence_distance(const T& a, const T& b, TableMemory memory) {
-  const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
-  const SequenceSlice<T> a_rest(a, prefix,
-                                static_cast<int>(a.size()) - prefix - suffix);
-  const SequenceSlice<T> b_rest(b, prefix,
-                                static_cast<int>(b.size()) - prefix - suffix);
-  const bool a_is_shorter = a_rest.size() <= b_rest.size();
-  const SequenceSlice<T>& shorter = a_is_shorter ? a_rest : b_rest;
-  const SequenceSlice<T>& longer = a_is_shorter ? b_rest : a_rest;
+int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b,
+                   TableMemory memory) {
+  const bool a_is_shorter = a.size() <= b.size();
+  const SequenceSlice<T>& shorter = a_is_shorter ? a : b;
+  const SequenceSlice<T>& longer = a_is_shorter ? b : a;
   if (shorter.size() == 0) return longer.size();
   // One word holds both sides' rows: the longer side becomes the pattern,
   // so that the loop runs once per element of the shorter side.
   return longer.size() <= word_match::kMaxPatternLength
              ? slice_distance(longer, shorter, memory)
              : slice_distance(shorter, longer, memory);
+}
+
+// Distance between two sequences of fewer than 2,147,483,647 elements each;
+// the tables of long patterns take their memory from `memory`.
+template <typename T>
+int sequence_distance(const T& a, const T& b, TableMemory memory) {
+  const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
+  return sides_distance(
+      SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
+      SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
+      memory);
 }
 
 template <typename T>
