@@ -103,13 +103,11 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
       Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);
 }
 
-// The distance of a pair that is not all ASCII. Kept out of line: its
-// stack buffers would make every ASCII row pay for a large frame.
-[[gnu::noinline]] int mixed_distance(std::string_view a, std::string_view b) {
-  const auto [a_middle, b_middle] = differing_middles(a, b);
-  if (is_ascii(a_middle) && is_ascii(b_middle)) {
-    return ascii_distance(a_middle, b_middle);
-  }
+// The decoded distance of middles longer than the short buffers: on the
+// stack while their units fit, then on the heap, then on pages of the
+// call's own.
+[[gnu::noinline]] int long_middles_distance(std::string_view a_middle,
+                                            std::string_view b_middle) {
   // Units fit where the bytes do; longer texts are counted, since a
   // character of several bytes is one unit.
   const bool short_texts =
@@ -142,6 +140,27 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
   };
   return decoded_distance(a_middle, room_for(a_units), b_middle,
                           room_for(b_units), TableMemory(memory));
+}
+
+// Middles of up to this many bytes each, as most feature texts have,
+// decode into buffers of a small frame.
+constexpr std::size_t kShortMiddleBytes = 64;
+
+// The distance of a pair that is not all ASCII. Kept out of line: its
+// stack buffers would make every ASCII row pay for a larger frame.
+[[gnu::noinline]] int mixed_distance(std::string_view a, std::string_view b) {
+  const auto [a_middle, b_middle] = differing_middles(a, b);
+  if (is_ascii(a_middle) && is_ascii(b_middle)) {
+    return ascii_distance(a_middle, b_middle);
+  }
+  if (a_middle.size() > kShortMiddleBytes ||
+      b_middle.size() > kShortMiddleBytes) {
+    return long_middles_distance(a_middle, b_middle);
+  }
+  char16_t a_buffer[kShortMiddleBytes + kDecodePadding];
+  char16_t b_buffer[kShortMiddleBytes + kDecodePadding];
+  return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
+                          TableMemory());
 }
 
 }  // namespace
