@@ -14,6 +14,7 @@
 #include "custom_ops/edit_distance/kernel/table_memory.h"
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
+#include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns. Once
@@ -106,12 +107,33 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
   return true;
 }
 
+#if defined(__x86_64__)
+// 16-bit units against a pattern of at most 64 and no shorter than the
+// text, by WideUnitCompare; only where has_wide_compares(). The loop of
+// single_word_distance, spelled out so that the comparisons are inlined
+// into this function, which alone is compiled for AVX2.
+template <typename Slice>
+__attribute__((target("avx2"))) int wide_compared_distance(
+    const Slice& pattern, const Slice& text) {
+  const unit_compare::WideUnitCompare<typename Slice::Element> match(pattern);
+  TopColumn column;
+  int j = 0;
+  for (; j + 1 < text.size(); j += 2) {
+    advance_top(column, match(text[j]));
+    advance_top(column, match(text[j + 1]));
+  }
+  if (j < text.size()) advance_top(column, match(text[j]));
+  return top_column_distance(column, pattern.size(), text.size());
+}
+#endif
+
 // 16-bit units against a pattern of at most 64, where the target compares
 // units eight at a time. A text no longer than a short pattern meets it by
 // comparisons (UnitCompare), which cost more per text unit than a table's
-// lookup but nothing before the first. Other pairs take a unit table, units
-// below 256 too: it costs them less than a scan of both sides for the byte
-// table would.
+// lookup but nothing before the first; up to 32 units eight to a register,
+// up to 64 sixteen to one where the processor has AVX2. Other pairs take a
+// unit table, units below 256 too: it costs them less than a scan of both
+// sides for the byte table would.
 template <typename Slice>
 int compared_unit_distance(const Slice& pattern, const Slice& text) {
   using Unit = typename Slice::Element;
@@ -126,6 +148,11 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
       const Word match(pattern);
       return word_distance(pattern, text, match.lookup());
     }
+#if defined(__x86_64__)
+    if (unit_compare::has_wide_compares()) {
+      return wide_compared_distance(pattern, text);
+    }
+#endif
   }
   using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
