@@ -1,11 +1,12 @@
 // decode_utf8_units against the reference decoder (support/reference_utf8.h),
-// which shares no code with the library. The decoder works 16 bytes at a
-// time and treats the last bytes of a text apart, so the texts put every
-// kind of byte, well-formed or not, at every distance from the start and
-// from the end. Each text sits in a heap block of its exact size, and the
-// units in one of exactly the promised room (max_decoded_units of the text,
-// plus the padding), so that a sanitizer or valgrind reports any access
-// beyond them.
+// which shares no code with the library. The decoder works in windows of
+// 16 bytes, one or two at a time (15 or 30 bytes of three-byte text), and
+// treats the last 32 bytes of a text apart, so the texts put every kind of
+// byte, well-formed or not, at every distance from the start and from the
+// end, across more than one step of two windows. Each text sits in a heap
+// block of its exact size, and the units in one of exactly the promised
+// room (max_decoded_units of the text, plus the padding), so that a
+// sanitizer or valgrind reports any access beyond them.
 
 #include <cstddef>
 #include <cstring>
@@ -80,7 +81,7 @@ TEST(Utf8Decode, RunsWithOnePieceAtEachPosition) {
       "z",
   };
   for (const std::string& run : runs) {
-    for (std::size_t length = 0; length <= 48; ++length) {
+    for (std::size_t length = 0; length <= 100; ++length) {
       std::string base;
       while (base.size() < length) base += run;
       for (const std::string& piece : pieces) {
@@ -94,7 +95,7 @@ TEST(Utf8Decode, RunsWithOnePieceAtEachPosition) {
   }
 }
 
-// Random texts of 0 to 70 bytes from bytes of every class and well-formed
+// Random texts of 0 to 110 bytes from bytes of every class and well-formed
 // characters, mixed in random proportions.
 TEST(Utf8Decode, RandomMixesOfEveryByteClass) {
   std::mt19937 random(20240611);
@@ -127,7 +128,7 @@ TEST(Utf8Decode, RandomMixesOfEveryByteClass) {
     weights[below(kKinds)] += 8;
     std::discrete_distribution<int> kind(std::begin(weights),
                                          std::end(weights));
-    const std::size_t length = static_cast<std::size_t>(below(71));
+    const std::size_t length = static_cast<std::size_t>(below(111));
     std::string text;
     while (text.size() < length) text += piece(kind(random));
     text.resize(length);

@@ -190,90 +190,132 @@ load_short(const std::uint8_t* bytes, std::size_t length) {
   return kLaneGathers.lanes[keep];
 }
 
-// Sixteen bytes seen as ASCII, two-byte leads, continuation bytes and the
-// rest, for decoding the longest run at their front made of ASCII and of
-// two-byte leads each followed by a continuation byte.
+// Sixteen-byte windows, one after the other. (A std::array would drop the
+// vector type's attributes.)
+template <int kWindows>
+struct Windows {
+  __m128i at[kWindows];
+};
+
+// `kWindows` windows of sixteen bytes, one after the other, seen as ASCII,
+// two-byte leads, continuation bytes and the rest, for decoding the longest
+// run at their front made of ASCII and of two-byte leads each followed by
+// a continuation byte. Lane i of window w is lane 16 * w + i of the run.
+template <int kWindows>
 class OneOrTwoByteRun {
  public:
-  [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
-  OneOrTwoByteRun(__m128i input)
-      : input_(input),
-        lead_lanes_(_mm_cmpeq_epi8(high_three(input),
-                                   _mm_set1_epi8(static_cast<char>(0xC0)))),
-        leads_(_mm_movemask_epi8(lead_lanes_)),
-        continuations_(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_and_si128(input, _mm_set1_epi8(-64)),
-                           _mm_set1_epi8(static_cast<char>(0x80))))),
-        // Three- and four-byte leads, and bytes that start none.
-        three_or_more_(_mm_movemask_epi8(_mm_cmpeq_epi8(
-            high_three(input), _mm_set1_epi8(static_cast<char>(0xE0))))) {}
+  static constexpr int kLanes = 16 * kWindows;
+  using Windows = qorv::functor::Windows<kWindows>;
 
-  // The bytes taken when all 16 lanes decode as ASCII and two-byte
-  // sequences, a lead in lane 15 taking a continuation byte at `bytes[16]`:
-  // 16 or 17; else 0, and taken() tells how far they do. The result comes
-  // from branches, which the processor predicts, so that the next step
-  // need not wait for this one to know where it starts.
-  [[gnu::always_inline]] std::size_t whole(const std::uint8_t* bytes) const {
-    std::size_t taken = 16;
-    if ((leads_ & 0x8000) != 0) {
-      if ((bytes[16] & 0xC0) != 0x80) return 0;
-      taken = 17;
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
+  OneOrTwoByteRun(const Windows& input)
+      : input_(input) {
+    #pragma GCC unroll 2
+    for (int w = 0; w < kWindows; ++w) {
+      lead_lanes_.at[w] = _mm_cmpeq_epi8(
+          high_three(input.at[w]), _mm_set1_epi8(static_cast<char>(0xC0)));
+      const int shift = 16 * w;
+      leads_ |= std::uint64_t{lane_bits(lead_lanes_.at[w])} << shift;
+      continuations_ |=
+          std::uint64_t{lane_bits(
+              _mm_cmpeq_epi8(_mm_and_si128(input.at[w], _mm_set1_epi8(-64)),
+                             _mm_set1_epi8(static_cast<char>(0x80))))}
+          << shift;
+      // Three- and four-byte leads, and bytes that start none.
+      three_or_more_ |= std::uint64_t{lane_bits(_mm_cmpeq_epi8(
+                            high_three(input.at[w]),
+                            _mm_set1_epi8(static_cast<char>(0xE0))))}
+                        << shift;
     }
-    if (three_or_more_ != 0 || continuations_ != ((leads_ << 1) & 0xFFFF)) {
+  }
+
+  // The bytes taken when all lanes decode as ASCII and two-byte sequences,
+  // a lead in the last lane taking a continuation byte at
+  // `bytes[kLanes]`: kLanes or kLanes + 1; else 0, and taken() tells how
+  // far they do. The result comes from branches, which the processor
+  // predicts, so that the next step need not wait for this one to know
+  // where it starts.
+  [[gnu::always_inline]] std::size_t whole(const std::uint8_t* bytes) const {
+    std::size_t taken = kLanes;
+    if ((leads_ >> (kLanes - 1)) != 0) {
+      if ((bytes[kLanes] & 0xC0) != 0x80) return 0;
+      taken = kLanes + 1;
+    }
+    if (three_or_more_ != 0 || continuations_ != ((leads_ << 1) & kAll)) {
       return 0;
     }
     return taken;
   }
 
-  // The bytes the run takes among the first `length` (1 to 16); when
-  // `followed` is 1, a byte follows the 16 lanes, which a lead in lane 15
-  // then takes whatever it is (17 bytes). 0 when the first byte is of
-  // another kind.
+  // The bytes the run takes among the first `length` (1 to kLanes); when
+  // `followed` is 1, a byte follows the lanes, which a lead in the last
+  // lane then takes whatever it is (kLanes + 1 bytes). 0 when the first
+  // byte is of another kind.
   [[gnu::always_inline]] std::size_t taken(std::size_t length,
                                            int followed) const {
     // A continuation byte after no lead, or a byte other than a
     // continuation byte after a lead, is a mismatch at the byte; so is a
     // byte of 0xE0 or above, and the end. The run ends there, or one byte
     // earlier when a lead comes before, which then goes with the rest.
-    const int mismatches = (continuations_ ^ (leads_ << 1)) | three_or_more_ |
-                           (1 << length);
-    const int end = __builtin_ctz(static_cast<unsigned>(mismatches));
-    const int lead_before = (leads_ << 1) >> end & 1;
-    const int pair_at_end = lead_before & ((followed << 16) >> end);
+    const std::uint64_t mismatches = (continuations_ ^ (leads_ << 1)) |
+                                     three_or_more_ |
+                                     (std::uint64_t{1} << length);
+    const int end = __builtin_ctzll(mismatches);
+    const int lead_before = static_cast<int>((leads_ << 1) >> end & 1);
+    const int pair_at_end =
+        lead_before &
+        static_cast<int>((std::uint64_t{static_cast<unsigned>(followed)}
+                          << kLanes) >>
+                         end);
     return static_cast<std::size_t>(end - lead_before + 2 * pair_at_end);
   }
 
-  // Writes the units of the run when it takes `taken` bytes (and up to 16
-  // units in all); `next` holds the bytes one lane further on.
+  // Writes the units of the run when it takes `taken` bytes; `next` holds
+  // the bytes one lane further on. Stores eight units at a time, so it may
+  // write up to eight units beyond the last of the run.
   [[gnu::always_inline]] __attribute__((target("ssse3"))) void store(
-      __m128i next, std::size_t taken, char16_t*& out) const {
-    store_lanes(next, ~continuations_ & ((1 << taken) - 1) & 0xFFFF, out);
+      const Windows& next, std::size_t taken, char16_t*& out) const {
+    store_kept_lanes(
+        next, ~continuations_ & ((std::uint64_t{1} << taken) - 1), out);
   }
 
-  // The same for a run of 16 or 17 bytes.
+  // The same for a run of kLanes or kLanes + 1 bytes.
   [[gnu::always_inline]] __attribute__((target("ssse3"))) void store_all(
-      __m128i next, char16_t*& out) const {
-    store_lanes(next, ~continuations_ & 0xFFFF, out);
+      const Windows& next, char16_t*& out) const {
+    store_kept_lanes(next, ~continuations_ & kAll, out);
   }
 
  private:
+  static constexpr std::uint64_t kAll = (std::uint64_t{1} << kLanes) - 1;
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static unsigned
+  lane_bits(__m128i lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+  }
+
   // Each unit as first * multiplier + second over byte pairs: a lead's low
   // five bits times 64 plus the next byte's low six, or ASCII times 1.
-  [[gnu::always_inline]] __attribute__((target("ssse3"))) void store_lanes(
-      __m128i next, int keep, char16_t*& out) const {
-    const __m128i low_six = _mm_and_si128(lead_lanes_, _mm_set1_epi8(0x3F));
-    const __m128i first = _mm_xor_si128(
-        input_,
-        _mm_and_si128(lead_lanes_, _mm_set1_epi8(static_cast<char>(0xC0))));
-    const __m128i second = _mm_and_si128(next, low_six);
-    const __m128i multiplier = _mm_add_epi8(low_six, _mm_set1_epi8(1));
-    const __m128i one = _mm_set1_epi8(1);
-    out += store_kept(_mm_maddubs_epi16(_mm_unpacklo_epi8(first, second),
-                                        _mm_unpacklo_epi8(multiplier, one)),
-                      keep & 0xFF, out);
-    out += store_kept(_mm_maddubs_epi16(_mm_unpackhi_epi8(first, second),
-                                        _mm_unpackhi_epi8(multiplier, one)),
-                      keep >> 8, out);
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) void
+  store_kept_lanes(const Windows& next, std::uint64_t keep,
+                   char16_t*& out) const {
+    #pragma GCC unroll 2
+    for (int w = 0; w < kWindows; ++w) {
+      const __m128i lead_lanes = lead_lanes_.at[w];
+      const __m128i low_six = _mm_and_si128(lead_lanes, _mm_set1_epi8(0x3F));
+      const __m128i first = _mm_xor_si128(
+          input_.at[w],
+          _mm_and_si128(lead_lanes, _mm_set1_epi8(static_cast<char>(0xC0))));
+      const __m128i second = _mm_and_si128(next.at[w], low_six);
+      const __m128i multiplier = _mm_add_epi8(low_six, _mm_set1_epi8(1));
+      const __m128i one = _mm_set1_epi8(1);
+      const int kept = static_cast<int>(keep >> (16 * w));
+      out += store_kept(_mm_maddubs_epi16(_mm_unpacklo_epi8(first, second),
+                                          _mm_unpacklo_epi8(multiplier, one)),
+                        kept & 0xFF, out);
+      out += store_kept(_mm_maddubs_epi16(_mm_unpackhi_epi8(first, second),
+                                          _mm_unpackhi_epi8(multiplier, one)),
+                        kept >> 8 & 0xFF, out);
+    }
   }
 
   [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
@@ -281,26 +323,17 @@ class OneOrTwoByteRun {
     return _mm_and_si128(bytes, _mm_set1_epi8(-32));
   }
 
-  __m128i input_;
-  __m128i lead_lanes_;
-  int leads_;
-  int continuations_;
-  int three_or_more_;
+  Windows input_;
+  Windows lead_lanes_{};
+  std::uint64_t leads_ = 0;
+  std::uint64_t continuations_ = 0;
+  std::uint64_t three_or_more_ = 0;
 };
 
-// Decodes the three-byte sequences at the front of `input`, at most `most`
-// (0 to 5) of them: writes eight units, the first ones theirs, and returns
-// the bytes taken.
-[[gnu::always_inline]] __attribute__((target("ssse3"))) inline std::size_t
-decode_three_byte_run(__m128i input, int most, char16_t*& out) {
-  const __m128i leads =
-      _mm_shuffle_epi8(input, _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1,
-                                            -1, -1, -1, -1, -1, -1));
-  const int three_byte_leads = _mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_and_si128(leads, _mm_set1_epi8(-16)),
-                     _mm_set1_epi8(static_cast<char>(0xE0))));
-  const int count =
-      __builtin_ctz(static_cast<unsigned>(~three_byte_leads | (1 << most)));
+// The units of the five three-byte sequences that would start at lanes 0,
+// 3, 6, 9 and 12 of `input`, in lanes 0 to 4; zeros in lanes 5 to 7.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline __m128i
+three_byte_units(__m128i input) {
   // The low bits each byte gives; the second and third bytes of each
   // sequence as second * 64 + third, and the lead's four bits above them.
   const __m128i bits = _mm_and_si128(
@@ -314,10 +347,56 @@ decode_three_byte_run(__m128i input, int most, char16_t*& out) {
       _mm_shuffle_epi8(bits, _mm_setr_epi8(-1, 0, -1, 3, -1, 6, -1, 9, -1, 12,
                                            -1, -1, -1, -1, -1, -1)),
       4);
-  const __m128i units = _mm_or_si128(low_twelve, high_four);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+  return _mm_or_si128(low_twelve, high_four);
+}
+
+// Bit i set when lane i of `leads` holds a three-byte lead.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline unsigned
+three_byte_lead_bits(__m128i leads) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_and_si128(leads, _mm_set1_epi8(-16)),
+                     _mm_set1_epi8(static_cast<char>(0xE0)))));
+}
+
+// Decodes the three-byte sequences at the front of `input`, at most `most`
+// (0 to 5) of them: writes eight units, the first ones theirs, and returns
+// the bytes taken.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline std::size_t
+decode_three_byte_run(__m128i input, int most, char16_t*& out) {
+  const unsigned leads = three_byte_lead_bits(_mm_shuffle_epi8(
+      input, _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1)));
+  const int count = __builtin_ctz(~leads | (1u << most));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), three_byte_units(input));
   out += count;
   return static_cast<std::size_t>(3 * count);
+}
+
+// Decodes the three-byte sequences at `bytes`, up to 5 * kWindows (1 or 2),
+// from windows that start 15 bytes apart, all in the text. Writes
+// 5 * kWindows + 3 units, the first ones theirs, and returns how many
+// sequences there are.
+template <int kWindows>
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline int
+decode_three_byte_windows(const std::uint8_t* bytes, char16_t* out) {
+  const __m128i first =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // The leads of the first window in lanes 0 to 4, of the second in 5 to 9.
+  __m128i leads = _mm_shuffle_epi8(
+      first, _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), three_byte_units(first));
+  if constexpr (kWindows == 2) {
+    const __m128i second =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 15));
+    leads = _mm_or_si128(
+        leads, _mm_shuffle_epi8(second,
+                                _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9,
+                                              12, -1, -1, -1, -1, -1, -1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 5),
+                     three_byte_units(second));
+  }
+  return __builtin_ctz(~three_byte_lead_bits(leads));
 }
 
 bool starts_three_byte(const std::uint8_t* bytes) {
@@ -357,9 +436,9 @@ struct Position {
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline std::size_t
 decode_one_or_two_byte_run(__m128i window, std::size_t length,
                            char16_t*& out) {
-  const OneOrTwoByteRun run(window);
+  const OneOrTwoByteRun<1> run({window});
   const std::size_t taken = run.taken(length, 0);
-  run.store(_mm_srli_si128(window, 1), taken, out);
+  run.store({_mm_srli_si128(window, 1)}, taken, out);
   return taken;
 }
 
@@ -400,39 +479,53 @@ decode_last(const std::uint8_t* bytes, std::size_t left, __m128i window,
   return decode_last_rest(bytes, left, taken, window, out);
 }
 
-// Texts of more than 16 bytes: 16 bytes at a time while 17 are left (a
-// lead in the 16th lane may take the 17th), then the last ones from the 16
-// bytes that end the text.
-__attribute__((target("ssse3"), noinline)) std::size_t decode_wide_long(
-    const std::uint8_t* bytes, std::size_t size, char16_t* units) {
-  const std::uint8_t* const end = bytes + size;
-  char16_t* out = units;
+template <int kWindows>
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline Windows<
+    kWindows>
+load_windows(const std::uint8_t* bytes) {
+  Windows<kWindows> windows;
+  #pragma GCC unroll 2
+  for (int w = 0; w < kWindows; ++w) {
+    windows.at[w] =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * w));
+  }
+  return windows;
+}
+
+// Steps of `kWindows` windows from `bytes` while more than 16 * kWindows
+// bytes are left (a lead in the last lane may take the byte after it);
+// returns where they stop.
+template <int kWindows>
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline const
+    std::uint8_t*
+    wide_steps(const std::uint8_t* bytes, const std::uint8_t* end,
+               char16_t*& out) {
+  constexpr std::ptrdiff_t kLanes = 16 * kWindows;
   // Where the next step starts comes from a branch in the common cases
   // rather than from the vector result: the next step then need not wait
   // for this one.
-  while (end - bytes >= 17) {
+  while (end - bytes > kLanes) {
     if (starts_three_byte(bytes)) {
-      const std::size_t taken = decode_three_byte_run(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), 5, out);
-      if (taken == 15) {
-        bytes += 15;
+      const int count = decode_three_byte_windows<kWindows>(bytes, out);
+      if (count == 5 * kWindows) {
+        bytes += 15 * kWindows;
+        out += 5 * kWindows;
         continue;
       }
       // Fewer three-byte sequences, then a byte of another kind.
-      bytes += taken;
-      if (end - bytes < 17) break;
+      bytes += 3 * count;
+      out += count;
+      if (end - bytes <= kLanes) break;
     }
-    const OneOrTwoByteRun run(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
-    const __m128i next =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
+    const OneOrTwoByteRun<kWindows> run(load_windows<kWindows>(bytes));
+    const auto next = load_windows<kWindows>(bytes + 1);
     if (const std::size_t taken = run.whole(bytes)) {
       run.store_all(next, out);
       bytes += taken;
       continue;
     }
     // Another kind of byte among these: the run before it.
-    const std::size_t taken = run.taken(16, 1);
+    const std::size_t taken = run.taken(kLanes, 1);
     run.store(next, taken, out);
     if (taken != 0) {
       bytes += taken;
@@ -442,8 +535,57 @@ __attribute__((target("ssse3"), noinline)) std::size_t decode_wide_long(
       out = after.out;
     }
   }
+  return bytes;
+}
+
+// The text from `bytes` to `end`, 16 bytes or more before it, by single
+// windows, then the last bytes from the 16 that end the text. Returns the
+// end of the units.
+__attribute__((target("ssse3"), noinline)) char16_t* decode_by_windows(
+    const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
+  bytes = wide_steps<1>(bytes, end, out);
   const std::size_t left = static_cast<std::size_t>(end - bytes);
-  if (left != 0) {
+  if (left == 0) return out;
+  const __m128i last16 =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  return decode_last(bytes, left, shift_down(last16, 16 - left), out);
+}
+
+// The last 17 to 32 bytes of a text, from `bytes` to `end`: one step over
+// the two windows that end the text, which takes them all in most texts;
+// the rest by single windows. Returns the end of the units.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
+decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
+                        char16_t* out) {
+  if (!starts_three_byte(bytes)) {
+    const auto left = static_cast<std::size_t>(end - bytes);
+    // The second window ends the text, zeros after it.
+    const Windows<2> windows = {
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+        shift_down(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)),
+                   32 - left)};
+    const OneOrTwoByteRun<2> run(windows);
+    const std::size_t taken = run.taken(left, 0);
+    run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
+               _mm_srli_si128(windows.at[1], 1)},
+              taken, out);
+    if (taken == left) return out;
+    bytes += taken;
+  }
+  return decode_by_windows(bytes, end, out);
+}
+
+// Texts of more than 32 bytes: two windows at a time while more than 32
+// bytes are left, then the last ones.
+__attribute__((target("ssse3"), noinline)) std::size_t decode_wide_long(
+    const std::uint8_t* bytes, std::size_t size, char16_t* units) {
+  const std::uint8_t* const end = bytes + size;
+  char16_t* out = units;
+  bytes = wide_steps<2>(bytes, end, out);
+  const auto left = static_cast<std::size_t>(end - bytes);
+  if (left > 16) {
+    out = decode_last_two_windows(bytes, end, out);
+  } else if (left != 0) {
     const __m128i last16 =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     out = decode_last(bytes, left, shift_down(last16, 16 - left), out);
@@ -455,7 +597,11 @@ __attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
                                                          char16_t* units) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
-  if (size > 16) return decode_wide_long(bytes, size, units);
+  if (size > 32) return decode_wide_long(bytes, size, units);
+  if (size > 16) {
+    return static_cast<std::size_t>(
+        decode_last_two_windows(bytes, bytes + size, units) - units);
+  }
   if (size == 0) return 0;
   return static_cast<std::size_t>(
       decode_last(bytes, size, load_short(bytes, size), units) - units);
