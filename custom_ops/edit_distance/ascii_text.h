@@ -9,7 +9,8 @@ namespace qorv::functor {
 
 // Whether every byte of `text` is below 0x80; such a text decodes to units
 // equal to its bytes. Reads whole words, the last one overlapping the one
-// before, so that short texts take a load or two and no byte loop.
+// before, so that short texts take a load or two and no byte loop; a text
+// of more than two words stops at the first word that holds another byte.
 [[gnu::always_inline]] inline bool is_ascii(std::string_view text) {
   const auto load = [&text](std::size_t at, auto word) {
     std::memcpy(&word, text.data() + at, sizeof word);
@@ -18,9 +19,14 @@ namespace qorv::functor {
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   const std::size_t size = text.size();
   std::uint64_t all = 0;
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 <= size; i += 8) all |= load(i, all);
-    all |= load(size - 8, all);
+  if (size > 16) {
+    // Text in another script fails at its first word.
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+      if ((load(i, all) & kHighBits) != 0) return false;
+    }
+    all = load(size - 8, all);
+  } else if (size >= 8) {
+    all = load(0, all) | load(size - 8, all);
   } else if (size >= 4) {
     all = load(0, std::uint32_t{}) | load(size - 4, std::uint32_t{});
   } else {
