@@ -1,12 +1,13 @@
 // decode_utf8_units against the reference decoder (support/reference_utf8.h),
 // which shares no code with the library. The decoder works in windows of
-// 16 bytes, one or two at a time (15 or 30 bytes of three-byte text), and
-// treats the last 32 bytes of a text apart, so the texts put every kind of
-// byte, well-formed or not, at every distance from the start and from the
-// end, across more than one step of two windows. Each text sits in a heap
-// block of its exact size, and the units in one of exactly the promised
-// room (max_decoded_units of the text, plus the padding), so that a
-// sanitizer or valgrind reports any access beyond them.
+// 16 bytes, one or two at a time (15 or 30 bytes of three-byte text),
+// treats the last 32 bytes of a text apart, and takes texts of up to 48
+// bytes whole from two to four windows read inside them, so the texts put
+// every kind of byte, well-formed or not, at every distance from the start
+// and from the end, across more than one step of two windows. Each text
+// sits in a heap block of its exact size, and the units in one of exactly
+// the promised room (max_decoded_units of the text, plus the padding), so
+// that a sanitizer or valgrind reports any access beyond them.
 
 #include <cstddef>
 #include <cstring>

@@ -210,7 +210,7 @@ class OneOrTwoByteRun {
   [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
   OneOrTwoByteRun(const Windows& input)
       : input_(input) {
-    #pragma GCC unroll 2
+    #pragma GCC unroll 3
     for (int w = 0; w < kWindows; ++w) {
       lead_lanes_.at[w] = _mm_cmpeq_epi8(
           high_three(input.at[w]), _mm_set1_epi8(static_cast<char>(0xC0)));
@@ -298,7 +298,7 @@ class OneOrTwoByteRun {
   [[gnu::always_inline]] __attribute__((target("ssse3"))) void
   store_kept_lanes(const Windows& next, std::uint64_t keep,
                    char16_t*& out) const {
-    #pragma GCC unroll 2
+    #pragma GCC unroll 3
     for (int w = 0; w < kWindows; ++w) {
       const __m128i lead_lanes = lead_lanes_.at[w];
       const __m128i low_six = _mm_and_si128(lead_lanes, _mm_set1_epi8(0x3F));
@@ -484,7 +484,7 @@ template <int kWindows>
     kWindows>
 load_windows(const std::uint8_t* bytes) {
   Windows<kWindows> windows;
-  #pragma GCC unroll 2
+  #pragma GCC unroll 3
   for (int w = 0; w < kWindows; ++w) {
     windows.at[w] =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * w));
@@ -593,18 +593,122 @@ __attribute__((target("ssse3"), noinline)) std::size_t decode_wide_long(
   return static_cast<std::size_t>(out - units);
 }
 
+// Texts of 18 to 48 bytes that start with a three-byte lead, more than 32
+// bytes when `kOverTen` (more than ten sequences), else at most 32: when
+// the first size / 3 sequences all start with three-byte leads, writes
+// their units from windows read inside them and returns true; the one or
+// two bytes after them, if any, go to the scalar steps. Otherwise writes
+// nothing and returns false.
+//
+// The windows hold sequences 0-4 (the first 16 bytes) and the last five
+// before the bytes left over (the 16 bytes that end them, less their first
+// byte); past ten sequences also 5-9 (from byte 15) and the five before the
+// last five. Each window's units are stored eight at a time, in the order
+// of their first sequence: the three units past a window's five are
+// overwritten by a later window or lie past the last unit.
+template <bool kOverTen>
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline bool
+decode_short_three_byte_text(const std::uint8_t* bytes, std::size_t size,
+                             char16_t*& out) {
+  const std::size_t count = size / 3;
+  const std::size_t whole = 3 * count;
+  const auto window = [](const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  const __m128i first = window(bytes);
+  // Starts one byte before a sequence.
+  const __m128i last = _mm_srli_si128(window(bytes + whole - 16), 1);
+  __m128i all = _mm_and_si128(first, last);
+  __m128i any = _mm_or_si128(first, last);
+  __m128i second;
+  __m128i third;
+  if constexpr (kOverTen) {
+    second = window(bytes + 15);
+    third = _mm_srli_si128(window(bytes + whole - 31), 1);
+    all = _mm_and_si128(all, _mm_and_si128(second, third));
+    any = _mm_or_si128(any, _mm_or_si128(second, third));
+  }
+  // Every lead's high four bits are 0xE when they are in both the AND and
+  // the OR of the windows.
+  const __m128i high_four = _mm_set1_epi8(static_cast<char>(0xF0));
+  const __m128i three_byte = _mm_set1_epi8(static_cast<char>(0xE0));
+  const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+      _mm_cmpeq_epi8(_mm_and_si128(all, high_four), three_byte),
+      _mm_cmpeq_epi8(_mm_and_si128(any, high_four), three_byte))));
+  constexpr unsigned kLeadLanes = 1u << 0 | 1u << 3 | 1u << 6 | 1u << 9 |
+                                  1u << 12;
+  if ((leads & kLeadLanes) != kLeadLanes) return false;
+  const auto store = [](char16_t* at, __m128i units) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), units);
+  };
+  store(out, three_byte_units(first));
+  if constexpr (kOverTen) {
+    store(out + 5, three_byte_units(second));
+    store(out + count - 10, three_byte_units(third));
+  }
+  store(out + count - 5, three_byte_units(last));
+  out += count;
+  if (whole != size) out = decode_rest(bytes + whole, size - whole, out);
+  return true;
+}
+
+// Texts of 33 to 48 bytes that do not start with a three-byte lead: one
+// step over the whole text as three windows, the third ending it, which
+// takes all of it in most texts; the rest by single windows. Returns the
+// end of the units.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
+decode_three_windows(const std::uint8_t* bytes, std::size_t size,
+                     char16_t* out) {
+  const std::uint8_t* const end = bytes + size;
+  // The third window ends the text, zeros after it.
+  const Windows<3> windows = {
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
+      shift_down(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)),
+                 48 - size)};
+  const OneOrTwoByteRun<3> run(windows);
+  const std::size_t taken = run.taken(size, 0);
+  run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
+             _mm_alignr_epi8(windows.at[2], windows.at[1], 1),
+             _mm_srli_si128(windows.at[2], 1)},
+            taken, out);
+  if (taken == size) return out;
+  return decode_by_windows(bytes + taken, end, out);
+}
+
 __attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
                                                          char16_t* units) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
-  if (size > 32) return decode_wide_long(bytes, size, units);
-  if (size > 16) {
+  if (size > 48) return decode_wide_long(bytes, size, units);
+  if (size <= 16) {
+    if (size == 0) return 0;
     return static_cast<std::size_t>(
-        decode_last_two_windows(bytes, bytes + size, units) - units);
+        decode_last(bytes, size, load_short(bytes, size), units) - units);
   }
-  if (size == 0) return 0;
+  // Between 16 and 48 bytes, a wide step on whole sequences of three bytes,
+  // or on ASCII and two-byte sequences, takes the whole text in most texts;
+  // the rest goes to the steps of longer texts.
+  char16_t* out = units;
+  if (size > 32) {
+    if (starts_three_byte(bytes)) {
+      if (decode_short_three_byte_text<true>(bytes, size, out)) {
+        return static_cast<std::size_t>(out - units);
+      }
+      return decode_wide_long(bytes, size, units);
+    }
+    return static_cast<std::size_t>(decode_three_windows(bytes, size, units) -
+                                    units);
+  }
+  if (starts_three_byte(bytes)) {
+    if (size >= 18 && decode_short_three_byte_text<false>(bytes, size, out)) {
+      return static_cast<std::size_t>(out - units);
+    }
+    return static_cast<std::size_t>(
+        decode_by_windows(bytes, bytes + size, units) - units);
+  }
   return static_cast<std::size_t>(
-      decode_last(bytes, size, load_short(bytes, size), units) - units);
+      decode_last_two_windows(bytes, bytes + size, units) - units);
 }
 #endif
 
