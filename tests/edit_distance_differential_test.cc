@@ -286,6 +286,27 @@ TEST_P(PieceTexts, PatternsAround64Units) {
 INSTANTIATE_TEST_SUITE_P(Alphabets, PieceTexts, testing::ValuesIn(alphabets()),
                          [](const auto& info) { return info.param.name; });
 
+// Short texts that start with a three-byte character are decoded whole,
+// not cut at their common bytes first: such a first character followed by
+// malformed pieces of every kind, from a few bytes to just past 32, against
+// edited copies and other texts, in both orders.
+TEST(ShortTexts, StartingWithAThreeByteCharacter) {
+  PieceText lead(alphabet_named("threeByte"), 31);
+  PieceText rest(alphabet_named("mixedAndMalformed"), 32);
+  for (int round = 0; round < 40; ++round) {
+    for (int units = 0; units <= 12; ++units) {
+      const std::string a = lead.text(1) + rest.text(units);
+      const std::string pairs_with[] = {
+          rest.edited(a, 1), rest.edited(a, 3), lead.text(1) + rest.text(units),
+          rest.text(units), a.substr(0, a.size() / 2)};
+      for (const std::string& b : pairs_with) {
+        ASSERT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, b))
+            << a.size() << " and " << b.size() << " bytes";
+      }
+    }
+  }
+}
+
 // All-ASCII pairs, and an ASCII text against the same text with one
 // non-ASCII piece, or against a text with no ASCII at all.
 TEST(AsciiTexts, AgainstAsciiAndNonAsciiTexts) {

@@ -163,9 +163,29 @@ constexpr std::size_t kShortMiddleBytes = 64;
                           TableMemory());
 }
 
+// Short texts that start with a three-byte character, as CJK text does,
+// decode whole: their common bytes seldom end where a character does, and
+// finding and trimming them costs more than decoding the bytes they span.
+constexpr std::size_t kWholeTextBytes = 32;
+
+bool decodes_whole(std::string_view a, std::string_view b) {
+  return a.size() <= kWholeTextBytes && b.size() <= kWholeTextBytes &&
+         !a.empty() && (static_cast<unsigned char>(a[0]) & 0xF0) == 0xE0;
+}
+
+[[gnu::noinline]] int whole_texts_distance(std::string_view a,
+                                           std::string_view b) {
+  char16_t a_units[kWholeTextBytes + kDecodePadding];
+  char16_t b_units[kWholeTextBytes + kDecodePadding];
+  const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
+  const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
+  return bit_parallel::sequence_distance(a_decoded, b_decoded, TableMemory());
+}
+
 }  // namespace
 
 int decoding_utf8_distance(std::string_view a, std::string_view b) {
+  if (decodes_whole(a, b)) return whole_texts_distance(a, b);
   check_sequence_length(a.size());
   check_sequence_length(b.size());
   // Long ASCII texts, whose bytes are their units. Short ones have been
