@@ -89,6 +89,11 @@ std::pair<std::string_view, std::string_view> differing_middles(
   return {middle(a), middle(b)};
 }
 
+// The units of `text`, decoded into `units`.
+std::u16string_view decoded(std::string_view text, char16_t* units) {
+  return {units, decode_utf8_units(text, units)};
+}
+
 // The distance of the units of a and b, which differ at their ends or
 // nearly so: their common bytes have been cut. The units are not searched
 // for common ends again; those that invalid UTF-8 may still leave there
@@ -96,8 +101,8 @@ std::pair<std::string_view, std::string_view> differing_middles(
 int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
                      char16_t* b_units, TableMemory memory) {
   using Units = SequenceSlice<std::u16string_view>;
-  const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
-  const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
+  const std::u16string_view a_decoded = decoded(a, a_units);
+  const std::u16string_view b_decoded = decoded(b, b_units);
   return bit_parallel::sides_distance(
       Units(a_decoded, 0, static_cast<int>(a_decoded.size())),
       Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);
@@ -177,9 +182,8 @@ bool decodes_whole(std::string_view a, std::string_view b) {
                                            std::string_view b) {
   char16_t a_units[kWholeTextBytes + kDecodePadding];
   char16_t b_units[kWholeTextBytes + kDecodePadding];
-  const std::u16string_view a_decoded(a_units, decode_utf8_units(a, a_units));
-  const std::u16string_view b_decoded(b_units, decode_utf8_units(b, b_units));
-  return bit_parallel::sequence_distance(a_decoded, b_decoded, TableMemory());
+  return bit_parallel::sequence_distance(decoded(a, a_units),
+                                         decoded(b, b_units), TableMemory());
 }
 
 }  // namespace

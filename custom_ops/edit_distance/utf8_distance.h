@@ -22,8 +22,10 @@ int decoding_utf8_distance(std::string_view a, std::string_view b);
 // utf8_decode.h): the same number as the two-row algorithm over
 // decode_utf8(a) and decode_utf8(b). ASCII decodes to units equal to its
 // bytes, so two short ASCII texts take the byte distance of "latin" mode
-// here, at about its cost. Texts whose differing middles are all ASCII are
-// compared as bytes too; others are decoded into 16-bit units. A pair of
+// here, at about its cost. Other pairs lose their common bytes first, and
+// differing middles that are all ASCII are compared as bytes too; short
+// texts that start with a three-byte character are decoded whole. Decoded
+// texts are compared as 16-bit units. A pair of
 // texts of at most 1,024 bytes each whose shorter side, without the common
 // prefix and suffix, has at most 64 units allocates nothing.
 inline int utf8_distance(std::string_view a, std::string_view b) {

@@ -102,19 +102,10 @@ inline int count_difference(std::uint64_t plus, std::uint64_t minus) {
   return static_cast<int>((bytes * kBytes) >> 56) - 64;
 }
 
-// The distance held by `column` after `text_length` steps over a pattern
-// of 1 to 64 elements: its top row holds text_length, its vertical
-// differences give the bottom row.
-inline int top_column_distance(const TopColumn& column, int pattern_length,
-                               int text_length) {
-  const std::uint64_t rows = ~std::uint64_t{0} >> (64 - pattern_length);
-  return text_length +
-         count_difference(column.plus & rows, ~column.not_minus & rows);
-}
-
 // The distance between a pattern of 1 to 64 elements and a text of
 // `text_length` elements; `match_of(j)` gives the pattern-match vector of
-// text element j.
+// text element j. The last column's top row holds text_length; its vertical
+// differences give the bottom row.
 template <typename MatchOf>
 [[gnu::always_inline]] inline int single_word_distance(
     int pattern_length, int text_length, const MatchOf& match_of) {
@@ -125,7 +116,9 @@ template <typename MatchOf>
     advance_top(column, match_of(j + 1));
   }
   if (j < text_length) advance_top(column, match_of(j));
-  return top_column_distance(column, pattern_length, text_length);
+  const std::uint64_t rows = ~std::uint64_t{0} >> (64 - pattern_length);
+  return text_length +
+         count_difference(column.plus & rows, ~column.not_minus & rows);
 }
 
 }  // namespace qorv::functor::bit_parallel

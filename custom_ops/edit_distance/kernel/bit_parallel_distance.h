@@ -107,23 +107,34 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
   return true;
 }
 
+// Integral units against a pattern of at most 64, by a table per byte of
+// the unit (UnitTable), on the stack.
+template <typename Slice>
+int unit_table_distance(const Slice& pattern, const Slice& text) {
+  using Unit = typename Slice::Element;
+  using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
+  if (pattern.size() <= ShortTable::kMaxPatternLength) {
+    const ShortTable table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
+  const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
+  return word_distance(pattern, text, table.lookup());
+}
+
 #if defined(__x86_64__)
 // 16-bit units against a pattern of at most 64 and no shorter than the
-// text, by WideUnitCompare; only where has_wide_compares(). The loop of
-// single_word_distance, spelled out so that the comparisons are inlined
-// into this function, which alone is compiled for AVX2.
+// text, by WideUnitCompare; only where has_wide_compares(). This function
+// and the lookup it hands the column loop are compiled for AVX2, so that
+// the comparisons are inlined into the loop.
 template <typename Slice>
-__attribute__((target("avx2"))) int wide_compared_distance(
-    const Slice& pattern, const Slice& text) {
+__attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
+                                                           const Slice& text) {
   const unit_compare::WideUnitCompare<typename Slice::Element> match(pattern);
-  TopColumn column;
-  int j = 0;
-  for (; j + 1 < text.size(); j += 2) {
-    advance_top(column, match(text[j]));
-    advance_top(column, match(text[j + 1]));
-  }
-  if (j < text.size()) advance_top(column, match(text[j]));
-  return top_column_distance(column, pattern.size(), text.size());
+  return single_word_distance(
+      pattern.size(), text.size(),
+      [&match, &text](int j) __attribute__((target("avx2"))) {
+        return match(text[j]);
+      });
 }
 #endif
 
@@ -154,13 +165,7 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
     }
 #endif
   }
-  using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
-  if (pattern.size() <= ShortTable::kMaxPatternLength) {
-    const ShortTable table(pattern, text);
-    return word_distance(pattern, text, table.lookup());
-  }
-  const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
-  return word_distance(pattern, text, table.lookup());
+  return unit_table_distance(pattern, text);
 }
 
 // Integral elements wider than a byte. 16-bit units against a pattern of
@@ -181,14 +186,8 @@ int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
   if (all_below_256(pattern, text)) {
     return byte_distance(pattern, text, memory);
   }
-  using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
-  if (pattern.size() <= ShortTable::kMaxPatternLength) {
-    const ShortTable table(pattern, text);
-    return word_distance(pattern, text, table.lookup());
-  }
   if (pattern.size() <= word_match::kMaxPatternLength) {
-    const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
-    return word_distance(pattern, text, table.lookup());
+    return unit_table_distance(pattern, text);
   }
   using PlaneTable = block_match::BytePlaneTable<Unit>;
   const typename PlaneTable::Layout layout(pattern);
