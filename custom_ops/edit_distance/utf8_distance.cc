@@ -156,6 +156,14 @@ constexpr std::size_t kShortMiddleBytes = 64;
 [[gnu::noinline]] int mixed_distance(std::string_view a, std::string_view b) {
   const auto [a_middle, b_middle] = differing_middles(a, b);
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
+    if (fits_the_heap(a_middle.size(), b_middle.size())) {
+      // Their common bytes are gone already: no second search for them.
+      using Bytes = SequenceSlice<std::string_view>;
+      return bit_parallel::sides_distance(
+          Bytes(a_middle, 0, static_cast<int>(a_middle.size())),
+          Bytes(b_middle, 0, static_cast<int>(b_middle.size())),
+          TableMemory());
+    }
     return ascii_distance(a_middle, b_middle);
   }
   if (a_middle.size() > kShortMiddleBytes ||
