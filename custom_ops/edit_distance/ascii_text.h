@@ -9,7 +9,7 @@ namespace qorv::functor {
 
 // Whether every byte of `text` is below 0x80; such a text decodes to units
 // equal to its bytes. Reads whole words, the last one overlapping the one
-// before, so that short texts take a load or two and no byte loop; a text
+// before, so that short texts take a load or three and no byte loop; a text
 // of more than two words stops at the first word that holds another byte.
 [[gnu::always_inline]] inline bool is_ascii(std::string_view text) {
   const auto load = [&text](std::size_t at, auto word) {
@@ -29,8 +29,10 @@ namespace qorv::functor {
     all = load(0, all) | load(size - 8, all);
   } else if (size >= 4) {
     all = load(0, std::uint32_t{}) | load(size - 4, std::uint32_t{});
-  } else {
-    for (std::size_t i = 0; i < size; ++i) all |= load(i, std::uint8_t{});
+  } else if (size != 0) {
+    // The first, middle and last bytes cover one to three.
+    all = load(0, std::uint8_t{}) | load(size / 2, std::uint8_t{}) |
+          load(size - 1, std::uint8_t{});
   }
   return (all & kHighBits) == 0;
 }
