@@ -13,6 +13,7 @@
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 #include "custom_ops/edit_distance/kernel/call_arena.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/utf8_decode.h"
@@ -89,8 +90,10 @@ std::pair<std::string_view, std::string_view> differing_middles(
   return {middle(a), middle(b)};
 }
 
-// The units of `text`, decoded into `units`.
-std::u16string_view decoded(std::string_view text, char16_t* units) {
+// The units of `text`, decoded into `units`, which has room for
+// kDecodePadding more.
+PaddedUnits decoded(std::string_view text, char16_t* units) {
+  static_assert(PaddedUnits::kPaddingUnits <= kDecodePadding);
   return {units, decode_utf8_units(text, units)};
 }
 
@@ -100,9 +103,9 @@ std::u16string_view decoded(std::string_view text, char16_t* units) {
 // cost a step each.
 int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
                      char16_t* b_units, TableMemory memory) {
-  using Units = SequenceSlice<std::u16string_view>;
-  const std::u16string_view a_decoded = decoded(a, a_units);
-  const std::u16string_view b_decoded = decoded(b, b_units);
+  using Units = SequenceSlice<PaddedUnits>;
+  const PaddedUnits a_decoded = decoded(a, a_units);
+  const PaddedUnits b_decoded = decoded(b, b_units);
   return bit_parallel::sides_distance(
       Units(a_decoded, 0, static_cast<int>(a_decoded.size())),
       Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);

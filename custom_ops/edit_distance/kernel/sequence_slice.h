@@ -12,9 +12,10 @@ namespace qorv::functor {
 // 2,147,483,647. They are held as int, which the compiler knows no store
 // to a table of 64-bit words can change, so loops that fill such tables
 // keep them in registers.
-template <typename Sequence>
+template <typename SequenceType>
 class SequenceSlice {
  public:
+  using Sequence = SequenceType;
   using Element = std::decay_t<decltype(std::declval<const Sequence&>()[0])>;
 
   SequenceSlice(const Sequence& sequence, int begin, int size)

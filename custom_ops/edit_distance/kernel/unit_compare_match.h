@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "custom_ops/edit_distance/kernel/padded_units.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -29,9 +31,10 @@ inline constexpr bool kComparesUnits =
 // the loop over the text runs. `lookup()` returns a function object, as the
 // tables' lookup does, that holds the pattern by value.
 //
-// Slots past the pattern's end hold unit 0 and so may set bits above the
-// pattern's rows. No step of the column lets a row see the rows below it,
-// and the distance reads the pattern's rows alone: those bits are harmless.
+// Slots past the pattern's end hold unit 0, or for PaddedUnits whatever
+// follows the pattern, and so may set bits above the pattern's rows. No step of
+// the column lets a row see the rows below it, and the distance reads the
+// pattern's rows alone: those bits are harmless.
 template <typename Unit, int Rows>
 class UnitCompare;
 
@@ -48,6 +51,19 @@ class UnitCompare {
 
   template <typename Pattern>
   explicit UnitCompare(const Pattern& pattern) {
+    if constexpr (kHasPaddedUnits<Pattern>) {
+      // The pattern ends no later than its units do, so Rows units from
+      // its first end within their padding. Loads of the array below,
+      // right after its stores, would wait for them.
+      if (Rows - pattern.size() <= PaddedUnits::kPaddingUnits) {
+        const char16_t* const units = &pattern[0];
+        for (int r = 0; r < kRegisters; ++r) {
+          pattern_.registers[r] =
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * r));
+        }
+        return;
+      }
+    }
     alignas(16) std::array<std::uint16_t, Rows> units{};
     for (int i = 0; i < pattern.size(); ++i) {
       units[static_cast<std::size_t>(i)] = bits_of(pattern[i]);
@@ -67,8 +83,8 @@ class UnitCompare {
         const __m128i equal =
             _mm_packs_epi16(_mm_cmpeq_epi16(pattern.registers[r], unit),
                             _mm_cmpeq_epi16(pattern.registers[r + 1], unit));
-        vector |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                      _mm_movemask_epi8(equal)))
+        vector |= static_cast<std::uint64_t>(
+                      static_cast<std::uint32_t>(_mm_movemask_epi8(equal)))
                   << (8 * r);
       }
       return vector;
