@@ -22,6 +22,11 @@
 namespace qorv::functor {
 namespace {
 
+// Room after the units of a decoded text: the decoder's, and the padding
+// that the distance may read (PaddedUnits).
+constexpr std::size_t kUnitPadding = PaddedUnits::kPaddingUnits;
+static_assert(kUnitPadding >= kDecodePadding);
+
 // Texts of up to this many units decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
 // Two texts of up to kHeapBytes bytes together take their decoded units
@@ -91,9 +96,8 @@ std::pair<std::string_view, std::string_view> differing_middles(
 }
 
 // The units of `text`, decoded into `units`, which has room for
-// kDecodePadding more.
+// kUnitPadding more.
 PaddedUnits decoded(std::string_view text, char16_t* units) {
-  static_assert(PaddedUnits::kPaddingUnits <= kDecodePadding);
   return {units, decode_utf8_units(text, units)};
 }
 
@@ -126,16 +130,16 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
       short_texts ? b_middle.size() : max_decoded_units(b_middle);
   const TableMemory heap;
   if (a_units <= kStackUnits && b_units <= kStackUnits) {
-    char16_t a_buffer[kStackUnits + kDecodePadding];
-    char16_t b_buffer[kStackUnits + kDecodePadding];
+    char16_t a_buffer[kStackUnits + kUnitPadding];
+    char16_t b_buffer[kStackUnits + kUnitPadding];
     return decoded_distance(a_middle, a_buffer, b_middle, b_buffer, heap);
   }
   if (fits_the_heap(a_middle.size(), b_middle.size()) ||
       units_fit_the_heap(a_units, b_units)) {
     const std::unique_ptr<char16_t[]> a_buffer(
-        new char16_t[a_units + kDecodePadding]);
+        new char16_t[a_units + kUnitPadding]);
     const std::unique_ptr<char16_t[]> b_buffer(
-        new char16_t[b_units + kDecodePadding]);
+        new char16_t[b_units + kUnitPadding]);
     return decoded_distance(a_middle, a_buffer.get(), b_middle, b_buffer.get(),
                             heap);
   }
@@ -144,7 +148,7 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
   std::pmr::memory_resource& memory = arena.memory();
   const auto room_for = [&memory](std::size_t units) {
     return static_cast<char16_t*>(memory.allocate(
-        (units + kDecodePadding) * sizeof(char16_t), alignof(char16_t)));
+        (units + kUnitPadding) * sizeof(char16_t), alignof(char16_t)));
   };
   return decoded_distance(a_middle, room_for(a_units), b_middle,
                           room_for(b_units), TableMemory(memory));
@@ -173,8 +177,8 @@ constexpr std::size_t kShortMiddleBytes = 64;
       b_middle.size() > kShortMiddleBytes) {
     return long_middles_distance(a_middle, b_middle);
   }
-  char16_t a_buffer[kShortMiddleBytes + kDecodePadding];
-  char16_t b_buffer[kShortMiddleBytes + kDecodePadding];
+  char16_t a_buffer[kShortMiddleBytes + kUnitPadding];
+  char16_t b_buffer[kShortMiddleBytes + kUnitPadding];
   return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
                           TableMemory());
 }
@@ -191,8 +195,8 @@ bool decodes_whole(std::string_view a, std::string_view b) {
 
 [[gnu::noinline]] int whole_texts_distance(std::string_view a,
                                            std::string_view b) {
-  char16_t a_units[kWholeTextBytes + kDecodePadding];
-  char16_t b_units[kWholeTextBytes + kDecodePadding];
+  char16_t a_units[kWholeTextBytes + kUnitPadding];
+  char16_t b_units[kWholeTextBytes + kUnitPadding];
   return bit_parallel::sequence_distance(decoded(a, a_units),
                                          decoded(b, b_units), TableMemory());
 }

@@ -11,7 +11,7 @@ namespace qorv::functor {
 // straight from memory (UnitCompare), past its end.
 class PaddedUnits : public std::u16string_view {
  public:
-  static constexpr int kPaddingUnits = 16;
+  static constexpr int kPaddingUnits = 32;
 
   PaddedUnits(const char16_t* units, std::size_t size)
       : std::u16string_view(units, size) {}

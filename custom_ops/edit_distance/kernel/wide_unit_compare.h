@@ -30,28 +30,24 @@ class WideUnitCompare {
  public:
   static constexpr int kMaxPatternLength = 64;
 
-  // Slots past the pattern's end hold unit 0, with the same harmless
-  // effect as in UnitCompare.
+  // Slots past the pattern's end hold unit 0, or for PaddedUnits whatever
+  // follows the pattern, with the same harmless effect as in UnitCompare.
   template <typename Pattern>
   [[gnu::always_inline]] __attribute__((target("avx2"))) explicit
   WideUnitCompare(const Pattern& pattern) {
+    if constexpr (kHasPaddedUnits<Pattern>) {
+      // As in UnitCompare: straight from memory where the padding allows.
+      if (kMaxPatternLength - pattern.size() <= PaddedUnits::kPaddingUnits) {
+        load_rows(&pattern[0]);
+        return;
+      }
+    }
     alignas(32) std::array<std::uint16_t, kMaxPatternLength> units{};
     for (int i = 0; i < pattern.size(); ++i) {
       units[static_cast<std::size_t>(i)] =
           static_cast<std::uint16_t>(static_cast<Unit>(pattern[i]));
     }
-    // A pack narrows words to bytes within each 128-bit half: of a pair
-    // of registers, the first holds rows 0-7 and 16-23 of its 32 rows, the
-    // second 8-15 and 24-31, so that the packed bytes come in row order.
-    for (int half = 0; half < 2; ++half) {
-      const __m256i first = _mm256_load_si256(
-          reinterpret_cast<const __m256i*>(units.data() + 32 * half));
-      const __m256i second = _mm256_load_si256(
-          reinterpret_cast<const __m256i*>(units.data() + 32 * half + 16));
-      registers_[2 * half] = _mm256_permute2x128_si256(first, second, 0x20);
-      registers_[2 * half + 1] =
-          _mm256_permute2x128_si256(first, second, 0x31);
-    }
+    load_rows(units.data());
   }
 
   template <typename Element>
@@ -64,6 +60,24 @@ class WideUnitCompare {
   }
 
  private:
+  // Loads the 64 units at `units` into the registers. A pack narrows words
+  // to bytes within each 128-bit half: of a pair of registers, the first
+  // holds rows 0-7 and 16-23 of its 32 rows, the second 8-15 and 24-31, so
+  // that the packed bytes come in row order.
+  template <typename UnitType>
+  [[gnu::always_inline]] __attribute__((target("avx2"))) void load_rows(
+      const UnitType* units) {
+    for (int half = 0; half < 2; ++half) {
+      const __m256i first = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(units + 32 * half));
+      const __m256i second = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(units + 32 * half + 16));
+      registers_[2 * half] = _mm256_permute2x128_si256(first, second, 0x20);
+      registers_[2 * half + 1] =
+          _mm256_permute2x128_si256(first, second, 0x31);
+    }
+  }
+
   // The 32 rows of a pair of registers that hold `unit`, one bit each.
   [[gnu::always_inline]] __attribute__((target("avx2"))) static std::uint64_t
   rows_of(__m256i first, __m256i second, __m256i unit) {
