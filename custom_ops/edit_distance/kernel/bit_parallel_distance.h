@@ -122,6 +122,16 @@ int unit_table_distance(const Slice& pattern, const Slice& text) {
 }
 
 #if defined(__x86_64__)
+// word_distance by a UnitCompare of type Match, compiled for AVX2 where the
+// processor has it (has_wide_compares()): there a text unit is broadcast to
+// a register in one instruction, where SSE2 takes three.
+template <typename Match, typename Slice>
+__attribute__((target("avx2"))) int avx2_compared_distance(
+    const Slice& pattern, const Slice& text) {
+  const Match match(pattern);
+  return word_distance(pattern, text, match.lookup());
+}
+
 // 16-bit units against a pattern of at most 64 and no shorter than the
 // text, by WideUnitCompare; only where has_wide_compares(). This function
 // and the lookup it hands the column loop are compiled for AVX2, so that
@@ -142,7 +152,8 @@ __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
 // units eight at a time. A text no longer than a short pattern meets it by
 // comparisons (UnitCompare), which cost more per text unit than a table's
 // lookup but nothing before the first; up to 32 units eight to a register,
-// up to 64 sixteen to one where the processor has AVX2. Other pairs take a
+// up to 64 sixteen to one where the processor has AVX2, which also serves
+// the shorter patterns with fewer instructions per step. Other pairs take a
 // unit table, units below 256 too: it costs them less than a scan of both
 // sides for the byte table would.
 template <typename Slice>
@@ -151,6 +162,17 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
   using HalfWord = unit_compare::UnitCompare<Unit, 16>;
   using Word = unit_compare::UnitCompare<Unit, 32>;
   if (text.size() <= pattern.size()) {
+#if defined(__x86_64__)
+    if (unit_compare::has_wide_compares()) {
+      if (pattern.size() <= HalfWord::kMaxPatternLength) {
+        return avx2_compared_distance<HalfWord>(pattern, text);
+      }
+      if (pattern.size() <= Word::kMaxPatternLength) {
+        return avx2_compared_distance<Word>(pattern, text);
+      }
+      return wide_compared_distance(pattern, text);
+    }
+#endif
     if (pattern.size() <= HalfWord::kMaxPatternLength) {
       const HalfWord match(pattern);
       return word_distance(pattern, text, match.lookup());
@@ -159,11 +181,6 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
       const Word match(pattern);
       return word_distance(pattern, text, match.lookup());
     }
-#if defined(__x86_64__)
-    if (unit_compare::has_wide_compares()) {
-      return wide_compared_distance(pattern, text);
-    }
-#endif
   }
   return unit_table_distance(pattern, text);
 }
