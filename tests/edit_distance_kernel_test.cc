@@ -17,6 +17,7 @@
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
+#include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/edit_distance_functor.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
@@ -359,6 +360,32 @@ TEST(ShortUnitPatterns, AgreeWithTheTwoRowAlgorithm) {
                                               const std::wstring& b) {
     return edit_distance<std::wstring>(a, b);
   });
+}
+
+// Units of decoded texts are loaded together with the units that follow
+// them in memory (PaddedUnits). Padding that repeats the other text's units,
+// which would match its rows if they were read as the pattern's, must
+// change no distance; the buffers end with the padding, so that a read past
+// it shows under AddressSanitizer.
+TEST(ShortUnitPatterns, IgnoreTheUnitsThatFollowThem) {
+  using qorv::functor::PaddedUnits;
+  const auto padded = [](const std::u16string& units,
+                         const std::u16string& other) {
+    std::u16string buffer = units;
+    for (int i = 0; i < PaddedUnits::kPaddingUnits; ++i) {
+      buffer.push_back(other[static_cast<std::size_t>(i) % other.size()]);
+    }
+    return buffer;
+  };
+  check_short_patterns<std::u16string>(
+      unit_alphabets(),
+      [&padded](const std::u16string& a, const std::u16string& b) {
+        const std::u16string a_buffer = padded(a, b);
+        const std::u16string b_buffer = padded(b, a);
+        return qorv::functor::bit_parallel::sequence_distance(
+            PaddedUnits(a_buffer.data(), a.size()),
+            PaddedUnits(b_buffer.data(), b.size()));
+      });
 }
 
 // Sequences of whole characters and malformed pieces: ASCII, two-byte,
