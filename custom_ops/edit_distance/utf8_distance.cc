@@ -55,12 +55,10 @@ bool units_fit_the_heap(std::size_t a_units, std::size_t b_units) {
          a_units + b_units <= kHeapBytes;
 }
 
-// The distance of bytes that decode to units of their own values.
-[[gnu::always_inline]] inline int ascii_distance(std::string_view a,
-                                                 std::string_view b) {
-  if (fits_the_heap(a.size(), b.size())) {
-    return edit_distance<std::string_view>(a, b);
-  }
+// The distance of ASCII texts of more than kHeapBytes together, whose
+// bytes are their units: their tables on pages of the call's own.
+[[gnu::always_inline]] inline int long_ascii_distance(std::string_view a,
+                                                      std::string_view b) {
   CallArena arena(arena_bytes(a.size(), b.size()));
   return byte_edit_distance(a, b, TableMemory(arena.memory()));
 }
@@ -171,7 +169,7 @@ constexpr std::size_t kShortMiddleBytes = 64;
           Bytes(b_middle, 0, static_cast<int>(b_middle.size())),
           TableMemory());
     }
-    return ascii_distance(a_middle, b_middle);
+    return long_ascii_distance(a_middle, b_middle);
   }
   if (a_middle.size() > kShortMiddleBytes ||
       b_middle.size() > kShortMiddleBytes) {
@@ -210,7 +208,7 @@ int decoding_utf8_distance(std::string_view a, std::string_view b) {
   // Long ASCII texts, whose bytes are their units. Short ones have been
   // taken by utf8_distance, and would be found by mixed_distance anyway.
   if (!fits_the_heap(a.size(), b.size()) && is_ascii(a) && is_ascii(b)) {
-    return ascii_distance(a, b);
+    return long_ascii_distance(a, b);
   }
   return mixed_distance(a, b);
 }

@@ -6,9 +6,9 @@
 namespace qorv::functor {
 
 // 16-bit units followed in memory by at least kPaddingUnits more that may
-// be read, whatever they hold: decoded texts in buffers with their
-// decoder's room. A short pattern of such units is loaded into registers
-// straight from memory (UnitCompare), past its end.
+// be read, whatever they hold: decoded texts in buffers with room for them.
+// A short pattern of such units is loaded into registers straight from
+// memory (UnitCompare, WideUnitCompare), past its end.
 class PaddedUnits : public std::u16string_view {
  public:
   static constexpr int kPaddingUnits = 32;
@@ -17,9 +17,18 @@ class PaddedUnits : public std::u16string_view {
       : std::u16string_view(units, size) {}
 };
 
-// Whether the elements of the slice type Slice are PaddedUnits.
-template <typename Slice>
-inline constexpr bool kHasPaddedUnits =
-    std::is_same_v<typename Slice::Sequence, PaddedUnits>;
+// Whether `rows` units from the first of the slice `pattern` may be loaded
+// in place: its own units, then the padding after them. False for slices
+// of other sequences, and where `rows` units would reach past the padding;
+// a slice ends no later than its sequence, so a pattern of at least
+// `rows` - kPaddingUnits units never does.
+template <int kRows, typename Slice>
+bool loads_in_place(const Slice& pattern) {
+  if constexpr (std::is_same_v<typename Slice::Sequence, PaddedUnits>) {
+    return kRows - pattern.size() <= PaddedUnits::kPaddingUnits;
+  } else {
+    return false;
+  }
+}
 
 }  // namespace qorv::functor

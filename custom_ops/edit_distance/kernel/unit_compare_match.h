@@ -51,27 +51,16 @@ class UnitCompare {
 
   template <typename Pattern>
   explicit UnitCompare(const Pattern& pattern) {
-    if constexpr (kHasPaddedUnits<Pattern>) {
-      // The pattern ends no later than its units do, so Rows units from
-      // its first end within their padding. Loads of the array below,
-      // right after its stores, would wait for them.
-      if (Rows - pattern.size() <= PaddedUnits::kPaddingUnits) {
-        const char16_t* const units = &pattern[0];
-        for (int r = 0; r < kRegisters; ++r) {
-          pattern_.registers[r] =
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * r));
-        }
-        return;
-      }
+    // Loads of an array right after its stores would wait for them.
+    if (loads_in_place<Rows>(pattern)) {
+      load_rows(&pattern[0]);
+      return;
     }
     alignas(16) std::array<std::uint16_t, Rows> units{};
     for (int i = 0; i < pattern.size(); ++i) {
       units[static_cast<std::size_t>(i)] = bits_of(pattern[i]);
     }
-    for (int r = 0; r < kRegisters; ++r) {
-      pattern_.registers[r] = _mm_load_si128(
-          reinterpret_cast<const __m128i*>(units.data() + 8 * r));
-    }
+    load_rows(units.data());
   }
 
   auto lookup() const {
@@ -93,6 +82,14 @@ class UnitCompare {
 
  private:
   static constexpr int kRegisters = Rows / 8;
+
+  template <typename UnitType>
+  void load_rows(const UnitType* units) {
+    for (int r = 0; r < kRegisters; ++r) {
+      pattern_.registers[r] =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * r));
+    }
+  }
 
   struct Registers {
     __m128i registers[kRegisters];

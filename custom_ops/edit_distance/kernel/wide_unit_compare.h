@@ -35,12 +35,10 @@ class WideUnitCompare {
   template <typename Pattern>
   [[gnu::always_inline]] __attribute__((target("avx2"))) explicit
   WideUnitCompare(const Pattern& pattern) {
-    if constexpr (kHasPaddedUnits<Pattern>) {
-      // As in UnitCompare: straight from memory where the padding allows.
-      if (kMaxPatternLength - pattern.size() <= PaddedUnits::kPaddingUnits) {
-        load_rows(&pattern[0]);
-        return;
-      }
+    // As in UnitCompare: in place where the padding allows.
+    if (loads_in_place<kMaxPatternLength>(pattern)) {
+      load_rows(&pattern[0]);
+      return;
     }
     alignas(32) std::array<std::uint16_t, kMaxPatternLength> units{};
     for (int i = 0; i < pattern.size(); ++i) {
