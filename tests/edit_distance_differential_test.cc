@@ -416,6 +416,33 @@ TEST(MalformedUtf8, AtTheEdgesOfPatternsOfMoreThan64Units) {
   }
 }
 
+// Middles of one to five pieces, half of them ASCII letters, from none to
+// about a dozen bytes: short differing middles of several units each, of
+// every kind, malformed ones included, on both sides of the size at which a
+// pair's middles are decoded one sequence at a time.
+TEST(MalformedUtf8, MiddlesOfSeveralShortPieces) {
+  std::mt19937 random(11);
+  const auto pick = [&random](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(
+        0, from.size() - 1)(random)];
+  };
+  const auto middle = [&] {
+    std::string text;
+    const int pieces = std::uniform_int_distribution<int>(1, 5)(random);
+    for (int piece = 0; piece < pieces; ++piece) {
+      text += random() % 2 == 0 ? pick(affix_middles()) : pick({"x", "y"});
+    }
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string prefix = pick(affix_prefixes());
+    const std::string suffix = pick(affix_suffixes());
+    ASSERT_TRUE(agrees_in_both_encodings(prefix + middle() + suffix,
+                                         prefix + middle() + suffix))
+        << "round " << round;
+  }
+}
+
 // Texts of 1,023 to 1,025 bytes made of characters of one byte length (or
 // of all of them), optionally ending in a sequence cut short. The related
 // text differs at both ends, so nothing is stripped and the whole of both

@@ -91,6 +91,13 @@ bool decode_one(const std::uint8_t*& bytes, std::size_t left, char16_t*& out) {
     bytes += two ? 2 : 1;
     return true;
   }
+  if (left >= 3 && (lead & 0xF0) == 0xE0) {
+    *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) |
+                                   (continuation(bytes[1]) << 6) |
+                                   continuation(bytes[2]));
+    bytes += 3;
+    return true;
+  }
   return decode_one(bytes, left, out);
 }
 
@@ -735,6 +742,11 @@ std::size_t decode_first(std::string_view text, char16_t* units) {
 
 std::size_t decode_utf8_units(std::string_view text, char16_t* units) {
   return chosen_decoder.load(std::memory_order_relaxed)(text, units);
+}
+
+std::size_t decode_utf8_units_by_sequence(std::string_view text,
+                                          char16_t* units) {
+  return decode_scalar(text, units);
 }
 
 std::wstring decode_utf8(std::string_view text) {

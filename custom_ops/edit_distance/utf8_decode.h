@@ -26,6 +26,12 @@ inline constexpr std::size_t kDecodePadding = 16;
 // decodes. Returns the number of units decoded.
 std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 
+// The same decoding one sequence at a time, into `units` with room for
+// text.size() units and no more: for texts of a few bytes, where the wide
+// steps cost more than the sequences they decode.
+std::size_t decode_utf8_units_by_sequence(std::string_view text,
+                                          char16_t* units);
+
 // Whether the decoding of any text that holds `text[0, position)` reaches
 // `position` as the start of a sequence (or the end): no lead byte among
 // the three bytes before it takes bytes at or past it. The units decoded

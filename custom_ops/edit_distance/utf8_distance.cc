@@ -152,6 +152,35 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
                           room_for(b_units), TableMemory(memory));
 }
 
+// Middles of up to this many bytes each, as texts that differ by an edit
+// or two leave, decode one sequence at a time into arrays of the frame;
+// their few units meet by comparisons, with no table and no vector setup.
+constexpr std::size_t kSmallMiddleBytes = 6;
+
+int small_middles_distance(std::string_view a_middle,
+                           std::string_view b_middle) {
+  char16_t a_units[kSmallMiddleBytes];
+  char16_t b_units[kSmallMiddleBytes];
+  const int a_size =
+      static_cast<int>(decode_utf8_units_by_sequence(a_middle, a_units));
+  const int b_size =
+      static_cast<int>(decode_utf8_units_by_sequence(b_middle, b_units));
+  const bool a_is_pattern = a_size >= b_size;
+  const char16_t* const pattern = a_is_pattern ? a_units : b_units;
+  const char16_t* const text = a_is_pattern ? b_units : a_units;
+  const int pattern_size = a_is_pattern ? a_size : b_size;
+  const int text_size = a_is_pattern ? b_size : a_size;
+  if (text_size == 0) return pattern_size;
+  return bit_parallel::single_word_distance(
+      pattern_size, text_size, [pattern, pattern_size, text](int j) {
+        std::uint64_t match = 0;
+        for (int i = 0; i < pattern_size; ++i) {
+          match |= std::uint64_t{pattern[i] == text[j]} << i;
+        }
+        return match;
+      });
+}
+
 // Middles of up to this many bytes each, as most feature texts have,
 // decode into buffers of a small frame.
 constexpr std::size_t kShortMiddleBytes = 64;
@@ -170,6 +199,10 @@ constexpr std::size_t kShortMiddleBytes = 64;
           TableMemory());
     }
     return long_ascii_distance(a_middle, b_middle);
+  }
+  if (a_middle.size() <= kSmallMiddleBytes &&
+      b_middle.size() <= kSmallMiddleBytes) {
+    return small_middles_distance(a_middle, b_middle);
   }
   if (a_middle.size() > kShortMiddleBytes ||
       b_middle.size() > kShortMiddleBytes) {
