@@ -307,6 +307,53 @@ TEST(ShortTexts, StartingWithAThreeByteCharacter) {
   }
 }
 
+// Texts of three-byte sequences alone, whose common bytes are cut at
+// every third byte: leads followed by bytes of any kind, which the decoding
+// takes whatever they are, and sequences whose bytes differ but whose units
+// are equal (the bits above a continuation byte's low six count for
+// nothing), next to the cut and inside the middles.
+TEST(ThreeByteTexts, CutAtWholeSequences) {
+  std::mt19937 random(12);
+  const auto below = [&random](int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(random);
+  };
+  // Two spellings of each of a few units, and sequences of any bytes.
+  const std::vector<std::pair<std::string, std::string>> spellings = {
+      {"\xE4\xB8\xAD", "\xE4\xF8\x2D"}, {"\xE4\xB8\xAE", "\xE4\x38\xEE"},
+      {"\xE6\x97\xA5", "\xE6\xD7\x25"}, {"\xE0\x80\x80", "\xE0\xC0\x40"}};
+  const auto sequence = [&] {
+    if (below(2) == 0) {
+      const auto& [one, other] = spellings[below(4)];
+      return below(2) == 0 ? one : other;
+    }
+    std::string bytes(1, static_cast<char>(0xE0 + below(16)));
+    bytes.push_back(static_cast<char>(below(256)));
+    bytes.push_back(static_cast<char>(below(256)));
+    return bytes;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string a;
+    const int count = below(14);
+    for (int k = 0; k < count; ++k) a += sequence();
+    std::string b = a;
+    for (int edits = 1 + below(3); edits > 0 && !b.empty(); --edits) {
+      const std::size_t at = 3 * static_cast<std::size_t>(below(
+                                      static_cast<int>(b.size() / 3)));
+      switch (below(3)) {
+        case 0:
+          b.replace(at, 3, sequence());
+          break;
+        case 1:
+          b.insert(at, sequence());
+          break;
+        default:
+          b.erase(at, 3);
+      }
+    }
+    ASSERT_TRUE(agrees_in_both_encodings(a, b)) << "round " << round;
+  }
+}
+
 // All-ASCII pairs, and an ASCII text against the same text with one
 // non-ASCII piece, or against a text with no ASCII at all.
 TEST(AsciiTexts, AgainstAsciiAndNonAsciiTexts) {

@@ -16,6 +16,7 @@
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/three_byte_text.h"
 #include "custom_ops/edit_distance/utf8_decode.h"
 #include "custom_ops/edit_distance/utf8_unit_bound.h"
 
@@ -157,14 +158,11 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
 // their few units meet by comparisons, with no table and no vector setup.
 constexpr std::size_t kSmallMiddleBytes = 6;
 
-int small_middles_distance(std::string_view a_middle,
-                           std::string_view b_middle) {
-  char16_t a_units[kSmallMiddleBytes];
-  char16_t b_units[kSmallMiddleBytes];
-  const int a_size =
-      static_cast<int>(decode_utf8_units_by_sequence(a_middle, a_units));
-  const int b_size =
-      static_cast<int>(decode_utf8_units_by_sequence(b_middle, b_units));
+// The distance between two sequences of at most kSmallMiddleBytes units.
+[[gnu::always_inline]] inline int few_units_distance(const char16_t* a_units,
+                                                     int a_size,
+                                                     const char16_t* b_units,
+                                                     int b_size) {
   const bool a_is_pattern = a_size >= b_size;
   const char16_t* const pattern = a_is_pattern ? a_units : b_units;
   const char16_t* const text = a_is_pattern ? b_units : a_units;
@@ -179,6 +177,17 @@ int small_middles_distance(std::string_view a_middle,
         }
         return match;
       });
+}
+
+int small_middles_distance(std::string_view a_middle,
+                           std::string_view b_middle) {
+  char16_t a_units[kSmallMiddleBytes];
+  char16_t b_units[kSmallMiddleBytes];
+  const int a_size =
+      static_cast<int>(decode_utf8_units_by_sequence(a_middle, a_units));
+  const int b_size =
+      static_cast<int>(decode_utf8_units_by_sequence(b_middle, b_units));
+  return few_units_distance(a_units, a_size, b_units, b_size);
 }
 
 // Middles of up to this many bytes each, as most feature texts have,
@@ -215,15 +224,60 @@ constexpr std::size_t kShortMiddleBytes = 64;
 }
 
 // Short texts that start with a three-byte character, as CJK text does,
-// decode whole: their common bytes seldom end where a character does, and
-// finding and trimming them costs more than decoding the bytes they span.
+// skip the search back from their common bytes to a boundary: their common
+// bytes seldom end where a character does, and the search costs more than
+// the bytes it spares. Those of three-byte sequences alone are cut at
+// whole sequences; others decode whole.
 constexpr std::size_t kWholeTextBytes = 32;
 
-bool decodes_whole(std::string_view a, std::string_view b) {
+bool takes_whole_texts(std::string_view a, std::string_view b) {
   return a.size() <= kWholeTextBytes && b.size() <= kWholeTextBytes &&
          !a.empty() && (static_cast<unsigned char>(a[0]) & 0xF0) == 0xE0;
 }
 
+// Such texts of three-byte sequences alone (is_three_byte_text): unit k
+// spans bytes 3k to 3k + 2 in both, so their common bytes cut to whole
+// sequences are common units, with no boundary to search for. Units that
+// are equal in spite of different bytes stay in the middles, where the
+// distance counts them as any other.
+[[gnu::noinline]] int three_byte_texts_distance(std::string_view a,
+                                                std::string_view b) {
+  const int shorter =
+      static_cast<int>(a.size() < b.size() ? a.size() : b.size());
+  const int prefix =
+      common_affix::prefix_length(a.data(), b.data(), shorter) / 3 * 3;
+  const int suffix =
+      common_affix::suffix_length(a.data() + a.size(), b.data() + b.size(),
+                                  shorter - prefix) /
+      3 * 3;
+  const auto middle = [prefix, suffix](std::string_view text) {
+    return text.substr(static_cast<std::size_t>(prefix),
+                       text.size() - static_cast<std::size_t>(prefix) -
+                           static_cast<std::size_t>(suffix));
+  };
+  const std::string_view a_middle = middle(a);
+  const std::string_view b_middle = middle(b);
+  if (a_middle.size() <= kSmallMiddleBytes &&
+      b_middle.size() <= kSmallMiddleBytes) {
+    char16_t a_units[kSmallMiddleBytes / 3];
+    char16_t b_units[kSmallMiddleBytes / 3];
+    const int a_size = static_cast<int>(a_middle.size() / 3);
+    const int b_size = static_cast<int>(b_middle.size() / 3);
+    for (int k = 0; k < a_size; ++k) {
+      a_units[k] = three_byte_unit(a_middle.data() + 3 * k);
+    }
+    for (int k = 0; k < b_size; ++k) {
+      b_units[k] = three_byte_unit(b_middle.data() + 3 * k);
+    }
+    return few_units_distance(a_units, a_size, b_units, b_size);
+  }
+  char16_t a_buffer[kWholeTextBytes + kUnitPadding];
+  char16_t b_buffer[kWholeTextBytes + kUnitPadding];
+  return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
+                          TableMemory());
+}
+
+// Other such texts decode whole.
 [[gnu::noinline]] int whole_texts_distance(std::string_view a,
                                            std::string_view b) {
   char16_t a_units[kWholeTextBytes + kUnitPadding];
@@ -235,7 +289,12 @@ bool decodes_whole(std::string_view a, std::string_view b) {
 }  // namespace
 
 int decoding_utf8_distance(std::string_view a, std::string_view b) {
-  if (decodes_whole(a, b)) return whole_texts_distance(a, b);
+  if (takes_whole_texts(a, b)) {
+    if (is_three_byte_text(a) && is_three_byte_text(b)) {
+      return three_byte_texts_distance(a, b);
+    }
+    return whole_texts_distance(a, b);
+  }
   check_sequence_length(a.size());
   check_sequence_length(b.size());
   // Long ASCII texts, whose bytes are their units. Short ones have been

@@ -24,10 +24,12 @@ int decoding_utf8_distance(std::string_view a, std::string_view b);
 // bytes, so two short ASCII texts take the byte distance of "latin" mode
 // here, at about its cost. Other pairs lose their common bytes first, and
 // differing middles that are all ASCII are compared as bytes too; short
-// texts that start with a three-byte character are decoded whole. Decoded
-// texts are compared as 16-bit units. A pair of
-// texts of at most 1,024 bytes each whose shorter side, without the common
-// prefix and suffix, has at most 64 units allocates nothing.
+// texts that start with a three-byte character are cut at whole sequences
+// when they hold nothing else, else decoded whole. Middles of a few bytes
+// decode one sequence at a time. Decoded texts are compared as 16-bit
+// units. A pair of texts of at most 1,024 bytes each whose shorter side,
+// without the common prefix and suffix, has at most 64 units allocates
+// nothing.
 inline int utf8_distance(std::string_view a, std::string_view b) {
   if (a.size() + b.size() <= kHeapBytes && is_ascii(a) && is_ascii(b)) {
     return edit_distance<std::string_view>(a, b);

@@ -47,7 +47,7 @@ inline int equal_high_bytes(std::uint64_t difference) {
 
 // Elements equal at the starts of a and b, at most `limit`.
 template <typename Element>
-int prefix_length(const Element* a, const Element* b, int limit) {
+[[gnu::always_inline]] inline int prefix_length(const Element* a, const Element* b, int limit) {
   constexpr int kPerWord = sizeof(std::uint64_t) / sizeof(Element);
   int i = 0;
   for (; i + kPerWord <= limit; i += kPerWord) {
@@ -64,7 +64,7 @@ int prefix_length(const Element* a, const Element* b, int limit) {
 // Elements equal at the ends of a and b, which end at a_end and b_end, at
 // most `limit`.
 template <typename Element>
-int suffix_length(const Element* a_end, const Element* b_end, int limit) {
+[[gnu::always_inline]] inline int suffix_length(const Element* a_end, const Element* b_end, int limit) {
   constexpr int kPerWord = sizeof(std::uint64_t) / sizeof(Element);
   int i = 0;
   for (; i + kPerWord <= limit; i += kPerWord) {
