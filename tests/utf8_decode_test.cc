@@ -7,7 +7,9 @@
 // and from the end, across more than one step of two windows. Each text
 // sits in a heap block of its exact size, and the units in one of exactly
 // the promised room (max_decoded_units of the text, plus the padding), so
-// that a sanitizer or valgrind reports any access beyond them.
+// that a sanitizer or valgrind reports any access beyond them. The decoding
+// one sequence at a time, which takes short middles of texts and
+// processors without SSSE3, must give the same units.
 
 #include <cstddef>
 #include <cstring>
@@ -25,6 +27,7 @@
 namespace {
 
 using qorv::functor::decode_utf8_units;
+using qorv::functor::decode_utf8_units_by_sequence;
 using qorv::functor::kDecodePadding;
 using qorv::functor::max_decoded_units;
 using sorvane_test::reference_utf8_units;
@@ -41,7 +44,13 @@ std::u16string decoded_units(const std::string& text) {
   const std::unique_ptr<char16_t[]> units(new char16_t[room + kDecodePadding]);
   const std::size_t count = decode_utf8_units(view, units.get());
   EXPECT_LE(count, room);
-  return std::u16string(units.get(), count);
+  const std::u16string decoded(units.get(), count);
+  // The decoding one sequence at a time, in exactly the room it asks for.
+  const std::unique_ptr<char16_t[]> by_sequence(new char16_t[text.size()]);
+  const std::size_t by_sequence_count =
+      decode_utf8_units_by_sequence(view, by_sequence.get());
+  EXPECT_EQ(std::u16string(by_sequence.get(), by_sequence_count), decoded);
+  return decoded;
 }
 
 std::string hex(const std::string& text) {
