@@ -257,19 +257,16 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
   };
   const std::string_view a_middle = middle(a);
   const std::string_view b_middle = middle(b);
-  if (a_middle.size() <= kSmallMiddleBytes &&
-      b_middle.size() <= kSmallMiddleBytes) {
-    char16_t a_units[kSmallMiddleBytes / 3];
-    char16_t b_units[kSmallMiddleBytes / 3];
-    const int a_size = static_cast<int>(a_middle.size() / 3);
-    const int b_size = static_cast<int>(b_middle.size() / 3);
-    for (int k = 0; k < a_size; ++k) {
-      a_units[k] = three_byte_unit(a_middle.data() + 3 * k);
+  if (a_middle.size() <= 3 && b_middle.size() <= 3) {
+    // At most one unit each, as a single edit leaves: one edit if only one
+    // has a unit, else as the two units differ. Middles of more units cost
+    // less through the decoded distance below than compared unit by unit.
+    if (a_middle.empty() || b_middle.empty()) {
+      return static_cast<int>(a_middle.size() + b_middle.size()) / 3;
     }
-    for (int k = 0; k < b_size; ++k) {
-      b_units[k] = three_byte_unit(b_middle.data() + 3 * k);
-    }
-    return few_units_distance(a_units, a_size, b_units, b_size);
+    return three_byte_unit(a_middle.data()) != three_byte_unit(b_middle.data())
+               ? 1
+               : 0;
   }
   char16_t a_buffer[kWholeTextBytes + kUnitPadding];
   char16_t b_buffer[kWholeTextBytes + kUnitPadding];
