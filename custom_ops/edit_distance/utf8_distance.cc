@@ -1,6 +1,7 @@
 #include "custom_ops/edit_distance/utf8_distance.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +154,75 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
                           room_for(b_units), TableMemory(memory));
 }
 
+// A middle that is one sequence of one to three bytes, one byte that
+// starts none, or nothing, as a single edit leaves.
+struct LoneSequence {
+  std::uint8_t length;  // the only size of a middle that is this sequence
+  std::uint8_t units;   // 0 for bytes that start no sequence
+  std::uint8_t bits;    // the lead's own bits of the unit
+};
+
+constexpr std::array<LoneSequence, 256> lone_sequences() {
+  std::array<LoneSequence, 256> sequences{};
+  for (int byte = 0; byte < 256; ++byte) {
+    LoneSequence& sequence = sequences[static_cast<std::size_t>(byte)];
+    if (byte < 0x80) {
+      sequence = {1, 1, 0x7F};
+    } else if (byte < 0xC0 || byte >= 0xF8) {
+      sequence = {1, 0, 0};
+    } else if (byte < 0xE0) {
+      sequence = {2, 1, 0x1F};
+    } else if (byte < 0xF0) {
+      sequence = {3, 1, 0x0F};
+    } else {
+      sequence = {0, 0, 0};  // four bytes may make two units: never alone
+    }
+  }
+  return sequences;
+}
+
+constexpr std::array<LoneSequence, 256> kLoneSequences = lone_sequences();
+
+// The longest lone sequence.
+constexpr std::size_t kLoneSequenceBytes = 3;
+
+// How many units `middle`, of at most kLoneSequenceBytes, decodes to when
+// it is a lone sequence or nothing (0 or 1), with the unit in `unit`; -1
+// for any other middle. Decided with no branch on what the middle holds:
+// in random pairs neither is foreseen.
+int lone_sequence_units(std::string_view middle, unsigned& unit) {
+  static constexpr unsigned char kNothing = 0;
+  const bool empty = middle.empty();
+  const auto* const bytes =
+      empty ? &kNothing : reinterpret_cast<const unsigned char*>(middle.data());
+  const std::size_t last = empty ? 0 : middle.size() - 1;
+  const auto byte_at = [bytes, last](std::size_t at) -> unsigned {
+    return bytes[at < last ? at : last];
+  };
+  const unsigned lead = byte_at(0);
+  const LoneSequence sequence = kLoneSequences[lead];
+  const unsigned two = (lead & sequence.bits) << 6 | (byte_at(1) & 0x3F);
+  const unsigned three = two << 6 | (byte_at(2) & 0x3F);
+  unit = sequence.length == 1 ? lead : sequence.length == 2 ? two : three;
+  const bool alone = empty || middle.size() == sequence.length;
+  const int units = empty ? 0 : sequence.units;
+  return alone ? units : -1;
+}
+
+// The distance of middles of at most kLoneSequenceBytes each that are
+// each a lone sequence or nothing (lone_sequence_units); -1 for others.
+int lone_sequences_distance(std::string_view a_middle,
+                            std::string_view b_middle) {
+  unsigned a_unit = 0;
+  unsigned b_unit = 0;
+  const int a_units = lone_sequence_units(a_middle, a_unit);
+  const int b_units = lone_sequence_units(b_middle, b_unit);
+  if ((a_units | b_units) < 0) return -1;
+  // One unit against none, or two that differ or not.
+  const int both = a_units & b_units;
+  return a_units + b_units - both - both * static_cast<int>(a_unit == b_unit);
+}
+
 // Middles of up to this many bytes each, as texts that differ by an edit
 // or two leave, decode one sequence at a time into arrays of the frame;
 // their few units meet by comparisons, with no table and no vector setup.
@@ -198,6 +268,13 @@ constexpr std::size_t kShortMiddleBytes = 64;
 // stack buffers would make every ASCII row pay for a larger frame.
 [[gnu::noinline]] int mixed_distance(std::string_view a, std::string_view b) {
   const auto [a_middle, b_middle] = differing_middles(a, b);
+  if (a_middle.size() <= kLoneSequenceBytes &&
+      b_middle.size() <= kLoneSequenceBytes) {
+    if (const int lone = lone_sequences_distance(a_middle, b_middle);
+        lone >= 0) {
+      return lone;
+    }
+  }
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
     if (fits_the_heap(a_middle.size(), b_middle.size())) {
       // Their common bytes are gone already: no second search for them.
