@@ -19,7 +19,8 @@ namespace qorv::functor {
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   const std::size_t size = text.size();
   std::uint64_t all = 0;
-  if (size > 16) {
+  // Laid out for short texts, the most common.
+  if (__builtin_expect(size > 16, 0)) {
     // Text in another script fails at its first word.
     for (std::size_t i = 0; i + 8 <= size; i += 8) {
       if ((load(i, all) & kHighBits) != 0) return false;
