@@ -22,14 +22,14 @@ int decoding_utf8_distance(std::string_view a, std::string_view b);
 // utf8_decode.h): the same number as the two-row algorithm over
 // decode_utf8(a) and decode_utf8(b). ASCII decodes to units equal to its
 // bytes, so two short ASCII texts take the byte distance of "latin" mode
-// here, at about its cost. Other pairs lose their common bytes first, and
-// differing middles that are all ASCII are compared as bytes too; short
-// texts that start with a three-byte character are cut at whole sequences
-// when they hold nothing else, else decoded whole. Middles of a few bytes
-// decode one sequence at a time. Decoded texts are compared as 16-bit
-// units. A pair of texts of at most 1,024 bytes each whose shorter side,
-// without the common prefix and suffix, has at most 64 units allocates
-// nothing.
+// here, at about its cost. Other pairs lose their common bytes first.
+// Differing middles of one character or none each are compared by those
+// units alone, other middles that are all ASCII as bytes, and middles of a
+// few bytes decode one sequence at a time; short texts that start with a
+// three-byte character are cut at whole sequences when they hold nothing
+// else, else decoded whole. Decoded texts are compared as 16-bit units. A
+// pair of texts of at most 1,024 bytes each whose shorter side, without
+// the common prefix and suffix, has at most 64 units allocates nothing.
 inline int utf8_distance(std::string_view a, std::string_view b) {
   if (a.size() + b.size() <= kHeapBytes && is_ascii(a) && is_ascii(b)) {
     return edit_distance<std::string_view>(a, b);
