@@ -336,8 +336,10 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
   const std::string_view b_middle = middle(b);
   if (a_middle.size() <= 3 && b_middle.size() <= 3) {
     // At most one unit each, as a single edit leaves: one edit if only one
-    // has a unit, else as the two units differ. Middles of more units cost
-    // less through the decoded distance below than compared unit by unit.
+    // has a unit, else as the two units differ. (lone_sequences_distance
+    // would serve, but its checks of what a middle holds cost these texts
+    // more.) Middles of more units cost less through the decoded distance
+    // below than compared unit by unit.
     if (a_middle.empty() || b_middle.empty()) {
       return static_cast<int>(a_middle.size() + b_middle.size()) / 3;
     }

@@ -45,9 +45,12 @@ inline int equal_high_bytes(std::uint64_t difference) {
          8;
 }
 
-// Elements equal at the starts of a and b, at most `limit`.
+// Elements equal at the starts of a and b, at most `limit`. Inlined into
+// every caller, as these loops are short: one copy shared by several
+// callers cost each a call and a larger frame.
 template <typename Element>
-[[gnu::always_inline]] inline int prefix_length(const Element* a, const Element* b, int limit) {
+[[gnu::always_inline]] inline int prefix_length(const Element* a,
+                                                const Element* b, int limit) {
   constexpr int kPerWord = sizeof(std::uint64_t) / sizeof(Element);
   int i = 0;
   for (; i + kPerWord <= limit; i += kPerWord) {
@@ -62,9 +65,11 @@ template <typename Element>
 }
 
 // Elements equal at the ends of a and b, which end at a_end and b_end, at
-// most `limit`.
+// most `limit`; inlined as prefix_length is.
 template <typename Element>
-[[gnu::always_inline]] inline int suffix_length(const Element* a_end, const Element* b_end, int limit) {
+[[gnu::always_inline]] inline int suffix_length(const Element* a_end,
+                                                const Element* b_end,
+                                                int limit) {
   constexpr int kPerWord = sizeof(std::uint64_t) / sizeof(Element);
   int i = 0;
   for (; i + kPerWord <= limit; i += kPerWord) {
