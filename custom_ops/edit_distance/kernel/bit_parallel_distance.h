@@ -122,9 +122,9 @@ int unit_table_distance(const Slice& pattern, const Slice& text) {
 }
 
 #if defined(__x86_64__)
-// word_distance by a UnitCompare of type Match, compiled for AVX2 where the
-// processor has it (has_wide_compares()): there a text unit is broadcast to
-// a register in one instruction, where SSE2 takes three.
+// The AVX2 build of unit_compare_distance, for where the processor has it
+// (has_wide_compares()): there a text unit is broadcast to a register in
+// one instruction, where SSE2 takes three.
 template <typename Match, typename Slice>
 __attribute__((target("avx2"))) int avx2_compared_distance(
     const Slice& pattern, const Slice& text) {
@@ -148,6 +148,19 @@ __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
 }
 #endif
 
+// word_distance by a UnitCompare of type Match, in its AVX2 build where the
+// processor has it.
+template <typename Match, typename Slice>
+int unit_compare_distance(const Slice& pattern, const Slice& text) {
+#if defined(__x86_64__)
+  if (unit_compare::has_wide_compares()) {
+    return avx2_compared_distance<Match>(pattern, text);
+  }
+#endif
+  const Match match(pattern);
+  return word_distance(pattern, text, match.lookup());
+}
+
 // 16-bit units against a pattern of at most 64, where the target compares
 // units eight at a time. A text no longer than a short pattern meets it by
 // comparisons (UnitCompare), which cost more per text unit than a table's
@@ -162,25 +175,17 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
   using HalfWord = unit_compare::UnitCompare<Unit, 16>;
   using Word = unit_compare::UnitCompare<Unit, 32>;
   if (text.size() <= pattern.size()) {
+    if (pattern.size() <= HalfWord::kMaxPatternLength) {
+      return unit_compare_distance<HalfWord>(pattern, text);
+    }
+    if (pattern.size() <= Word::kMaxPatternLength) {
+      return unit_compare_distance<Word>(pattern, text);
+    }
 #if defined(__x86_64__)
     if (unit_compare::has_wide_compares()) {
-      if (pattern.size() <= HalfWord::kMaxPatternLength) {
-        return avx2_compared_distance<HalfWord>(pattern, text);
-      }
-      if (pattern.size() <= Word::kMaxPatternLength) {
-        return avx2_compared_distance<Word>(pattern, text);
-      }
       return wide_compared_distance(pattern, text);
     }
 #endif
-    if (pattern.size() <= HalfWord::kMaxPatternLength) {
-      const HalfWord match(pattern);
-      return word_distance(pattern, text, match.lookup());
-    }
-    if (pattern.size() <= Word::kMaxPatternLength) {
-      const Word match(pattern);
-      return word_distance(pattern, text, match.lookup());
-    }
   }
   return unit_table_distance(pattern, text);
 }
