@@ -62,6 +62,28 @@ TEST_F(RowOperations, SupportedPairsGiveTheDistanceOfTheirTexts) {
   }
 }
 
+// A host's empty view may hold a null pointer; in a list it joins as
+// nothing, and its pointer is never passed on (the sanitizer build would
+// report it).
+TEST(ListsOfViews, NullViewsJoinAsNothingInEitherEncoding) {
+  const std::string_view null_view;
+  const std::vector<Pair> pairs = {
+      {Views{"x", null_view}, Views{"a"}, 1},
+      {Views{null_view, "ab", null_view}, Views{"ab"}, 0},
+      {Views{null_view, null_view}, Views{}, 0},
+      {Views{null_view}, Views{"xyz", null_view}, 3},
+  };
+  for (const char* config : {R"({"feature_name":"f","encoding":"latin"})",
+                             R"({"feature_name":"f","encoding":"utf-8"})"}) {
+    const auto op = make_configured_operator(config);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      EXPECT_EQ(sorvane_test::row_distance(*op, pairs[k].a, pairs[k].b),
+                pairs[k].distance)
+          << config << " " << k;
+    }
+  }
+}
+
 TEST_F(RowOperations, FewerThanTwoInputs) {
   for (const std::vector<FeatureValue>& inputs :
        {std::vector<FeatureValue>{}, {text("a")}, {std::optional<int>(3)},

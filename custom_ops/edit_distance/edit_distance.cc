@@ -63,12 +63,27 @@ std::size_t joined_length(const std::vector<Element>& list) {
   return length;
 }
 
-// A list too long to compare is refused before it is joined, with the
-// distance's own error, so that it never costs its joined size in memory.
+// Appends a view's bytes. An empty view is not read: a host's may hold a
+// null pointer, which must not reach memcpy.
+void append_view(std::string* text, std::string_view view) {
+  if (!view.empty()) text->append(view.data(), view.size());
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  return absl::StrJoin(list, "");
+}
+
+std::string joined(const std::vector<std::string_view>& list) {
+  return absl::StrJoin(list, "", append_view);
+}
+
+// The elements of `list` concatenated in order. A list too long to compare
+// is refused before it is joined, with the distance's own error, so that
+// it never costs its joined size in memory.
 template <typename Element>
 std::string text_of(const std::vector<Element>& list) {
   functor::check_sequence_length(joined_length(list));
-  return absl::StrJoin(list, "");
+  return joined(list);
 }
 
 // Names FeatureValue for the pair dispatch in few characters.
