@@ -147,10 +147,8 @@ TEST(EditDistanceLength, RefusesTextsThatDoNotFitThe32BitDistance) {
   EXPECT_THROW(latin(huge, "a"), std::length_error);
   EXPECT_THROW(latin("a", huge), std::length_error);
   EXPECT_THROW(utf8(huge, "a"), std::length_error);
-  const std::string_view largest_refused(&byte, 2147483647);
-  EXPECT_THROW(
-      qorv::functor::edit_distance<std::string_view>(largest_refused, ""),
-      std::length_error);
+  EXPECT_THROW(qorv::functor::edit_distance<std::string_view>(huge, ""),
+               std::length_error);
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST(OverLongLists, AreRefusedBeforeTheyAreJoined) {
   expect_all_refused({
       {"three GiB against nothing", {whole, whole, whole}, {}},
       {"nothing against three GiB", {}, {whole, whole, whole}},
-      {"one more than the longest accepted", {whole, gib.view(kGiB - 1)},
-       {"abc"}},
+      {"one more than the longest accepted", {whole, whole}, {"abc"}},
+      {"one more in second place", {"abc"}, {gib.view(kGiB - 1), whole, "a"}},
       {"two GiB among short ones", {"ab", whole, "c", whole, "d"}, {"abcd"}},
   });
   // Joining even one of these lists would have made gigabytes resident.

@@ -16,6 +16,7 @@ int byte_edit_distance(std::string_view a, std::string_view b,
                        TableMemory memory) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
+  check_row_length(a.size(), b.size());
   return bit_parallel::sequence_distance(a, b, memory);
 }
 

@@ -11,15 +11,27 @@
 
 namespace qorv::functor {
 
-// Distances are 32-bit; longer sequences are refused rather than counted
-// with an overflowing length.
-inline constexpr std::size_t kMaxSequenceLength = INT_MAX - 1;
+// Distances and lengths are 32-bit: a sequence has at most 2,147,483,647
+// elements, and longer ones are refused rather than counted with an
+// overflowing length.
+inline constexpr std::size_t kMaxSequenceLength = INT_MAX;
 
 inline void check_sequence_length(std::size_t length) {
   if (length > kMaxSequenceLength) {
     throw std::length_error(
         "edit_distance: sequences of 2147483647 or more elements are not "
         "supported");
+  }
+}
+
+// The distance's rows have one element more than the second sequence, a
+// count that must fit an int: a second sequence of the largest length
+// against a non-empty first one fails as a vector of that many elements
+// does. An empty side needs no rows, so those pairs have a distance.
+inline void check_row_length(std::size_t first_length,
+                             std::size_t second_length) {
+  if (first_length != 0 && second_length == kMaxSequenceLength) {
+    throw std::length_error("cannot create std::vector larger than max_size()");
   }
 }
 
@@ -34,6 +46,7 @@ template <typename T>
 int edit_distance(T a, T b) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
+  check_row_length(a.size(), b.size());
   return bit_parallel::sequence_distance<T>(a, b);
 }
 

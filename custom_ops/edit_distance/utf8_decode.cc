@@ -749,6 +749,18 @@ std::size_t decode_utf8_units_by_sequence(std::string_view text,
   return decode_scalar(text, units);
 }
 
+bool decodes_to_no_unit(std::string_view text) {
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const std::uint8_t lead = bytes[at];
+    if (lead < 0x80) return false;
+    const std::size_t length = bytes_taken(lead);
+    // Only a lead byte takes more than one; the others are skipped.
+    if (length > 1) return length > text.size() - at;
+  }
+  return true;
+}
+
 std::wstring decode_utf8(std::string_view text) {
   const std::unique_ptr<char16_t[]> units(
       new char16_t[text.size() + kDecodePadding]);

@@ -32,6 +32,11 @@ std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 std::size_t decode_utf8_units_by_sequence(std::string_view text,
                                           char16_t* units);
 
+// Whether `text` decodes to no unit: it holds only bytes that start no
+// sequence, up to its end or to a sequence that its end cuts short. Reads
+// no further than the first byte that starts a sequence.
+bool decodes_to_no_unit(std::string_view text);
+
 // Whether the decoding of any text that holds `text[0, position)` reaches
 // `position` as the start of a sequence (or the end): no lead byte among
 // the three bytes before it takes bytes at or past it. The units decoded

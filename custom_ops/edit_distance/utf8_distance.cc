@@ -362,6 +362,20 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
                                          decoded(b, b_units), TableMemory());
 }
 
+// Whether b is a second text of the largest length whose units can fill
+// the distance's rows: a text decodes to as many units as it has bytes
+// only when it is all ASCII.
+bool has_largest_unit_count(std::string_view b) {
+  return b.size() == kMaxSequenceLength && is_ascii(b);
+}
+
+// The distance to such a text: check_row_length over the units of both
+// texts, which leaves only a first text that decodes to no unit.
+int largest_second_text_distance(std::string_view a, std::string_view b) {
+  check_row_length(decodes_to_no_unit(a) ? 0 : 1, b.size());
+  return static_cast<int>(b.size());
+}
+
 }  // namespace
 
 int decoding_utf8_distance(std::string_view a, std::string_view b) {
@@ -373,6 +387,7 @@ int decoding_utf8_distance(std::string_view a, std::string_view b) {
   }
   check_sequence_length(a.size());
   check_sequence_length(b.size());
+  if (has_largest_unit_count(b)) return largest_second_text_distance(a, b);
   // Long ASCII texts, whose bytes are their units. Short ones have been
   // taken by utf8_distance, and would be found by mixed_distance anyway.
   if (!fits_the_heap(a.size(), b.size()) && is_ascii(a) && is_ascii(b)) {

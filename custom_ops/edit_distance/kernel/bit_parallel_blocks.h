@@ -28,7 +28,8 @@ inline constexpr int kRowsPerBlock = 64;
 inline constexpr std::uint64_t kBottomRow = std::uint64_t{1} << 63;
 
 inline int blocks_of(int pattern_length) {
-  return (pattern_length + kRowsPerBlock - 1) / kRowsPerBlock;
+  return static_cast<int>((std::int64_t{pattern_length} + kRowsPerBlock - 1) /
+                          kRowsPerBlock);
 }
 
 inline int rows_of_block(int pattern_length, int block) {
@@ -117,10 +118,11 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
   words.rewind();
-  // Columns in runs of kCutOffInterval, with the cut-off test between runs.
-  for (int j = 1; j <= text_length;) {
-    const int run_end =
-        std::min(text_length, j + blocks_detail::kCutOffInterval - 1);
+  // Columns in runs of kCutOffInterval, with the cut-off test between runs;
+  // counted in 64 bits, since the last may be the largest int.
+  for (std::int64_t j = 1; j <= text_length;) {
+    const std::int64_t run_end = std::min<std::int64_t>(
+        text_length, j + blocks_detail::kCutOffInterval - 1);
     for (; j <= run_end; ++j) {
       while (last + 1 < blocks && j + reach_down > last_row_of(last)) {
         // Entering the band: each row one more than the row above it.
@@ -129,7 +131,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         last_value += rows_of_block(pattern_length, last);
       }
       while (j - reach_up > last_row_of(first)) ++first;
-      const auto match = words(j - 1, first, last);
+      const auto match = words(static_cast<int>(j - 1), first, last);
       int delta = 1;
       for (int b = first; b < last; ++b) {
         delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
@@ -143,7 +145,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         blocks_detail::band_lower_bound(columns, first, last, last_value,
                                         pattern_length,
                                         run_end - excess) > limit) {
-      return {limit + 1, run_end};
+      return {limit + 1, static_cast<int>(run_end)};
     }
   }
   return {static_cast<int>(std::min<std::int64_t>(last_value, INT_MAX)), 0};

@@ -14,7 +14,7 @@
 namespace qorv::functor::block_match {
 
 inline int block_count(int pattern_length) {
-  return (pattern_length + 63) / 64;
+  return static_cast<int>((std::int64_t{pattern_length} + 63) / 64);
 }
 
 inline std::uint64_t row_bit(int row) { return std::uint64_t{1} << (row % 64); }

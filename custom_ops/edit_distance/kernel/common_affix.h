@@ -53,7 +53,8 @@ template <typename Element>
                                                 const Element* b, int limit) {
   constexpr int kPerWord = sizeof(std::uint64_t) / sizeof(Element);
   int i = 0;
-  for (; i + kPerWord <= limit; i += kPerWord) {
+  // i <= limit - kPerWord: no overflow for a limit near the largest int.
+  for (; i <= limit - kPerWord; i += kPerWord) {
     const std::uint64_t difference = load_word(a + i) ^ load_word(b + i);
     if (difference != 0) {
       return i +
@@ -72,7 +73,8 @@ template <typename Element>
                                                 int limit) {
   constexpr int kPerWord = sizeof(std::uint64_t) / sizeof(Element);
   int i = 0;
-  for (; i + kPerWord <= limit; i += kPerWord) {
+  // i <= limit - kPerWord: no overflow for a limit near the largest int.
+  for (; i <= limit - kPerWord; i += kPerWord) {
     const std::uint64_t difference =
         load_word(a_end - i - kPerWord) ^ load_word(b_end - i - kPerWord);
     if (difference != 0) {

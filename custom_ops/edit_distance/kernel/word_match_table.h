@@ -33,7 +33,8 @@ class UnitTable {
 
   template <typename Pattern, typename Text>
   UnitTable(const Pattern& pattern, const Text& text) {
-    if (pattern.size() + text.size() < kClearAllFromLength) {
+    // Compared so that no sum of lengths can overflow.
+    if (text.size() < kClearAllFromLength - pattern.size()) {
       for (int j = 0; j < text.size(); ++j) clear_entries(key_of(text[j]));
       for (int i = 0; i < pattern.size(); ++i) {
         clear_entries(key_of(pattern[i]));
