@@ -1,0 +1,63 @@
+#pragma once
+
+// The library's internal size limits, as the row benchmark knows them:
+// each with the last size within it, to be edited here when a limit moves.
+// The long-row section times every kind of text just within and just past
+// each limit (n and n + 1 units per text) and names the limit beside them.
+
+#include <optional>
+
+#include "text_kinds.h"
+
+namespace row_bench {
+
+enum class LimitMeasure {
+  kUnitsPerText,  // 16-bit units of each text of the pair
+  kBytesPerPair,  // UTF-8 bytes of both texts together
+  // 64-bit words of the per-byte (plane) table of a pattern of 16-bit units
+  // not all below 256: 64-unit blocks times (256 low-byte rows, one row of
+  // zeros and one per high byte the pattern uses).
+  kPlaneTableWords,
+  // 64-bit words of a dense table over a pattern's distinct units, when it
+  // has more than kSmallAlphabet of them: blocks times distinct units.
+  kIdTableWords,
+};
+
+struct SizeLimit {
+  const char* name;  // what changes past the limit
+  LimitMeasure measure;
+  int last_within;
+};
+
+inline constexpr SizeLimit kSizeLimits[] = {
+    {"one 64-bit word holds a text's rows (the one-word to two-word step)",
+     LimitMeasure::kUnitsPerText, 64},
+    {"texts decode into buffers on the stack", LimitMeasure::kUnitsPerText,
+     1024},
+    {"a pattern makes one banded try that runs to its end",
+     LimitMeasure::kUnitsPerText, 1024},
+    {"a pair's units and tables come from the allocator, not from pages "
+     "mapped per call",
+     LimitMeasure::kBytesPerPair, 6 * 1024},
+    {"plane tables of 16-bit units", LimitMeasure::kPlaneTableWords, 8192},
+    {"dense tables of pattern ids", LimitMeasure::kIdTableWords, 8192},
+};
+
+// Patterns of at most this many distinct units have dense id tables far
+// beyond the sizes timed.
+inline constexpr int kSmallAlphabet = 65;
+
+// The sizes, in units per text, at which each UTF-8 kind is set against
+// Latin rows of as many units.
+inline constexpr int kLongSizes[] = {1024, 2048, 4096, 8192};
+inline constexpr int kLongestUnits = 8192;
+
+// The last size, in units per text, at which a pair of `kind` (text_kinds.h)
+// is within `limit`, when texts of `kind` of 1 to kLongestUnits units meet
+// it; Latin rows meet none but the unit limits.
+std::optional<int> last_units_within(const SizeLimit& limit,
+                                     const TextKind& kind);
+
+const char* measure_name(LimitMeasure measure);
+
+}  // namespace row_bench
