@@ -33,20 +33,20 @@ int pairs_at(int units) {
   return std::clamp((1 << 24) / (units * units), 4, 100);
 }
 
-// A limit as it falls for one kind: within it at `units`, past it at
-// `units` + 1.
+// A limit as it falls for one kind: within it at `size`, past it at
+// size.next().
 struct LimitStep {
   const SizeLimit* limit;
   std::size_t kind;
-  int units;
+  PairSize size;
 };
 
 std::vector<LimitStep> limit_steps() {
   std::vector<LimitStep> steps;
   for (const SizeLimit& limit : kSizeLimits) {
     for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
-      if (const auto units = last_units_within(limit, text_kinds()[k])) {
-        steps.push_back({&limit, k, *units});
+      if (const auto size = last_size_within(limit, text_kinds()[k])) {
+        steps.push_back({&limit, k, *size});
       }
     }
   }
@@ -60,47 +60,60 @@ struct SizePoint {
   bool with_next = false;
 };
 
-std::map<int, SizePoint> size_points(const std::vector<LimitStep>& steps) {
-  std::map<int, SizePoint> points;
+std::map<PairSize, SizePoint> size_points(
+    const std::vector<LimitStep>& steps) {
+  std::map<PairSize, SizePoint> points;
   for (const LimitStep& step : steps) {
-    SizePoint& point = points[step.units];
+    SizePoint& point = points[step.size];
     point.kinds.insert({kLatinKind, step.kind});
     point.with_next = true;
   }
   for (const int units : kLongSizes) {
-    for (std::size_t k = 0; k < kKindCount; ++k) points[units].kinds.insert(k);
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+      points[PairSize{units}].kinds.insert(k);
+    }
   }
   return points;
 }
 
-// Microseconds per row, one per build, by kind, shape and units.
-using CellKey = std::tuple<std::size_t, PairShape, int>;
+// Microseconds per row, one per build, by kind, shape and pair size.
+using CellKey = std::tuple<std::size_t, PairShape, int, int>;
 using Cells = std::map<CellKey, std::vector<double>>;
 
+// "1,024", or "1,024 and 5,120" for texts of two sizes.
+std::string size_name(PairSize size) {
+  if (size.extra_units == 0) return count(size.units);
+  return count(size.units) + " and " + count(size.units + size.extra_units);
+}
+
+CellKey key_of(std::size_t kind, PairShape shape, PairSize size) {
+  return {kind, shape, size.units, size.extra_units};
+}
+
 std::vector<TextPair> exact_pairs(RandomTexts& texts, const TextKind& kind,
-                                  int units, PairShape shape) {
+                                  PairSize size, PairShape shape) {
   std::vector<TextPair> pairs;
-  for (int p = 0; p < pairs_at(units); ++p) {
-    pairs.push_back(exact_pair(texts, kind, units, shape));
+  for (int p = 0; p < pairs_at(size.units + size.extra_units); ++p) {
+    pairs.push_back(exact_pair(texts, kind, size, shape));
   }
   return pairs;
 }
 
 // Checks and times every kind of `point` at its sizes, both shapes, every
 // build, with all their samples alternating.
-void time_point(const Builds& builds, int units, const SizePoint& point,
+void time_point(const Builds& builds, PairSize first, const SizePoint& point,
                 RandomTexts& texts, Cells& cells, CheckTally& tally) {
   const auto all = builds.all();
   const auto& kinds = text_kinds();
-  std::fprintf(stderr, "D: %d units%s\n", units,
+  std::fprintf(stderr, "D: %d + %d units%s\n", first.units, first.extra_units,
                point.with_next ? " and the next" : "");
-  std::vector<int> sizes = {units};
-  if (point.with_next) sizes.push_back(units + 1);
+  std::vector<PairSize> sizes = {first};
+  if (point.with_next) sizes.push_back(first.next());
   // Passes refer to their sets, which stay where a deque puts them.
   std::deque<RowSet> sets;
   std::vector<Pass> passes;
   std::vector<CellKey> keys;  // one per pass
-  for (const int size : sizes) {
+  for (const PairSize size : sizes) {
     for (const PairShape shape : kShapes) {
       // Latin and UTF-8 letters rows take the same pairs.
       const RowSet* letters = nullptr;
@@ -119,11 +132,11 @@ void time_point(const Builds& builds, int units, const SizePoint& point,
           const RowResults results = run_rows(op, set);
           require_expected(results, set,
                            std::string(kinds[k].name) + ", " +
-                               shape_name(shape) + ", " + count(size) +
-                               " units",
+                               shape_name(shape) + ", " +
+                               size_name(size) + " units",
                            build->label());
           passes.push_back(row_pass(op, set, results.seconds));
-          keys.emplace_back(k, shape, size);
+          keys.push_back(key_of(k, shape, size));
         }
       }
     }
@@ -135,13 +148,15 @@ void time_point(const Builds& builds, int units, const SizePoint& point,
   }
 }
 
-std::string step_sizes(int units) {
-  return count(units) + " → " + count(units + 1);
+// "1,024 → 1,025", or "1,024 and 5,120 → 5,121" for texts of two sizes.
+std::string step_sizes(PairSize size) {
+  return size_name(size) + " → " +
+         count(size.units + size.extra_units + 1);
 }
 
-std::string pair_bytes(const TextKind& kind, int units) {
-  return count(2L * text_bytes(kind, units)) + " → " +
-         count(2L * text_bytes(kind, units + 1));
+std::string pair_bytes(const TextKind& kind, PairSize size) {
+  return count(exact_pair_bytes(kind, size)) + " → " +
+         count(exact_pair_bytes(kind, size.next()));
 }
 
 void print_limits(const std::vector<LimitStep>& steps) {
@@ -149,7 +164,9 @@ void print_limits(const std::vector<LimitStep>& steps) {
   std::printf(
       "\nThe library's size limits, and where each kind of pair crosses "
       "them: the last size within → the first past, in units per text "
-      "(— where texts of that kind up to %s units never cross it).\n\n"
+      "(— where texts of that kind up to %s units never cross it). Every "
+      "kind is timed at both sizes, and Latin rows of as many units beside "
+      "it.\n\n"
       "| limit | measured in | last within |",
       count(kLongestUnits).c_str());
   for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
@@ -170,15 +187,15 @@ void print_limits(const std::vector<LimitStep>& steps) {
           });
       std::printf(" %s |", step == steps.end()
                                ? "—"
-                               : step_sizes(step->units).c_str());
+                               : step_sizes(step->size).c_str());
     }
     std::printf("\n");
   }
 }
 
-double cell(const Cells& cells, std::size_t kind, PairShape shape, int units,
-            std::size_t build) {
-  return cells.at({kind, shape, units})[build];
+double cell(const Cells& cells, std::size_t kind, PairShape shape,
+            PairSize size, std::size_t build) {
+  return cells.at(key_of(kind, shape, size))[build];
 }
 
 void print_steps(const std::vector<LimitStep>& steps, const Cells& cells,
@@ -197,18 +214,18 @@ void print_steps(const std::vector<LimitStep>& steps, const Cells& cells,
   for (const LimitStep& step : steps) {
     const TextKind& kind = kinds[step.kind];
     for (const PairShape shape : kShapes) {
-      const double at = cell(cells, step.kind, shape, step.units, b);
-      const double past = cell(cells, step.kind, shape, step.units + 1, b);
-      const double latin_at = cell(cells, kLatinKind, shape, step.units, b);
-      const double latin_past =
-          cell(cells, kLatinKind, shape, step.units + 1, b);
+      const PairSize next = step.size.next();
+      const double at = cell(cells, step.kind, shape, step.size, b);
+      const double past = cell(cells, step.kind, shape, next, b);
+      const double latin_at = cell(cells, kLatinKind, shape, step.size, b);
+      const double latin_past = cell(cells, kLatinKind, shape, next, b);
       const double kind_step = past / at;
       const double latin_step = latin_past / latin_at;
       std::printf(
           "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s, %s |\n",
           step.limit->name, kind.name, shape_name(shape),
-          step_sizes(step.units).c_str(),
-          pair_bytes(kind, step.units).c_str(), figure(at).c_str(),
+          step_sizes(step.size).c_str(),
+          pair_bytes(kind, step.size).c_str(), figure(at).c_str(),
           figure(past).c_str(), ratio(kind_step).c_str(),
           ratio(latin_step).c_str(),
           ratio(kind_step / latin_step, kStepTarget).c_str(),
@@ -236,12 +253,12 @@ void print_long_sizes(const Cells& cells, const PluginBuild& build,
     for (const PairShape shape : kShapes) {
       std::printf("| %s | %s |", count(units).c_str(), shape_name(shape));
       for (std::size_t k = 0; k < kKindCount; ++k) {
-        std::printf(" %s |", figure(cell(cells, k, shape, units, b)).c_str());
+        std::printf(" %s |", figure(cell(cells, k, shape, PairSize{units}, b)).c_str());
       }
-      const double latin = cell(cells, kLatinKind, shape, units, b);
+      const double latin = cell(cells, kLatinKind, shape, PairSize{units}, b);
       for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
         std::printf(" %s |",
-                    ratio(cell(cells, k, shape, units, b) / latin, kUtf8Target)
+                    ratio(cell(cells, k, shape, PairSize{units}, b) / latin, kUtf8Target)
                         .c_str());
       }
       std::printf("\n");
@@ -263,8 +280,9 @@ void print_comparison(const std::vector<LimitStep>& steps,
     for (const PairShape shape : kShapes) {
       std::printf("| %s | %s |", count(units).c_str(), shape_name(shape));
       for (std::size_t k = 0; k < kKindCount; ++k) {
-        std::printf(" %s |", ratio(cell(cells, k, shape, units, 0) /
-                                   cell(cells, k, shape, units, 1))
+        const PairSize size{units};
+        std::printf(" %s |", ratio(cell(cells, k, shape, size, 0) /
+                                   cell(cells, k, shape, size, 1))
                                  .c_str());
       }
       std::printf("\n");
@@ -277,17 +295,17 @@ void print_comparison(const std::vector<LimitStep>& steps,
       "|---|---|---|---:|---:|---:|---:|---:|\n");
   for (const LimitStep& step : steps) {
     for (const PairShape shape : kShapes) {
-      const auto after_before = [&](std::size_t kind, int units) {
-        return ratio(cell(cells, kind, shape, units, 0) /
-                     cell(cells, kind, shape, units, 1));
+      const auto after_before = [&](std::size_t kind, PairSize size) {
+        return ratio(cell(cells, kind, shape, size, 0) /
+                     cell(cells, kind, shape, size, 1));
       };
       std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n",
                   step.limit->name, kinds[step.kind].name, shape_name(shape),
-                  step_sizes(step.units).c_str(),
-                  after_before(step.kind, step.units).c_str(),
-                  after_before(step.kind, step.units + 1).c_str(),
-                  after_before(kLatinKind, step.units).c_str(),
-                  after_before(kLatinKind, step.units + 1).c_str());
+                  step_sizes(step.size).c_str(),
+                  after_before(step.kind, step.size).c_str(),
+                  after_before(step.kind, step.size.next()).c_str(),
+                  after_before(kLatinKind, step.size).c_str(),
+                  after_before(kLatinKind, step.size.next()).c_str());
     }
   }
 }
@@ -299,8 +317,8 @@ void time_long_rows(const Builds& builds, CheckTally& tally) {
   const std::vector<LimitStep> steps = limit_steps();
   RandomTexts texts(8192);
   Cells cells;
-  for (const auto& [units, point] : size_points(steps)) {
-    time_point(builds, units, point, texts, cells, tally);
+  for (const auto& [size, point] : size_points(steps)) {
+    time_point(builds, size, point, texts, cells, tally);
   }
   std::printf(
       "\n## D. Long rows, and both sides of the library's size limits\n\n"
@@ -308,7 +326,9 @@ void time_long_rows(const Builds& builds, CheckTally& tally) {
       "is one character of two units and four bytes. Both texts of a pair "
       "have exactly n units and as many bytes, and differ in their first "
       "and their last character, so that no common prefix or suffix takes "
-      "a pair below a limit. Letters: a-z, the same bytes in Latin and "
+      "a pair below a limit; a pair of texts of two sizes (\"1,024 and "
+      "5,120\") has a second text longer by random text of the kind after "
+      "its shaped part. Letters: a-z, the same bytes in Latin and "
       "UTF-8 mode. Accented: a quarter of the characters two-byte letters. "
       "CJK: three-byte characters, 3,000 of them from U+4E00. Emoji: a "
       "tenth of the characters one of 64 emoji from U+1F600 (n / 11 of "

@@ -52,7 +52,7 @@ std::vector<TextPair> cell_pairs(RandomTexts& texts, std::size_t kind,
   for (int p = 0; p < kPairsPerCell; ++p) {
     pairs.push_back(shape == PairShape::kEdited
                         ? edited_pair(texts, kind, length)
-                        : exact_pair(texts, text_kinds()[kind], length, shape));
+                        : exact_pair(texts, text_kinds()[kind], {length}, shape));
   }
   return pairs;
 }

@@ -22,7 +22,7 @@ struct PatternAlphabet {
 PatternAlphabet alphabet_of(const TextKind& kind) {
   RandomTexts texts(11);
   const TextPair pair =
-      exact_pair(texts, kind, kLongestUnits, PairShape::kUnrelated);
+      exact_pair(texts, kind, {kLongestUnits}, PairShape::kUnrelated);
   std::set<char16_t> units;
   std::set<int> high_bytes;
   PatternAlphabet alphabet;
@@ -46,19 +46,26 @@ int units_in_words(int words, int rows_per_block) {
   return kBlockUnits * (words / rows_per_block);
 }
 
-std::optional<int> within_longest(int units) {
+std::optional<PairSize> within_longest(int units) {
   if (units < 1 || units >= kLongestUnits) return std::nullopt;
-  return units;
+  return PairSize{units, 0};
 }
 
 }  // namespace
 
-std::optional<int> last_units_within(const SizeLimit& limit,
-                                     const TextKind& kind) {
+std::optional<PairSize> last_size_within(const SizeLimit& limit,
+                                         const TextKind& kind) {
   if (limit.measure == LimitMeasure::kUnitsPerText) {
     return within_longest(limit.last_within);
   }
   if (kind.encoding == Encoding::kLatin) return std::nullopt;
+  if (limit.measure == LimitMeasure::kUnitsPerPair) {
+    const int longer = limit.last_within - limit.shorter_units;
+    if (longer <= limit.shorter_units || longer >= kLongestUnits) {
+      return std::nullopt;
+    }
+    return PairSize{limit.shorter_units, longer - limit.shorter_units};
+  }
   if (limit.measure == LimitMeasure::kBytesPerPair) {
     int units = 0;
     while (units < kLongestUnits &&
@@ -87,6 +94,8 @@ const char* measure_name(LimitMeasure measure) {
   switch (measure) {
     case LimitMeasure::kUnitsPerText:
       return "units per text";
+    case LimitMeasure::kUnitsPerPair:
+      return "units per pair";
     case LimitMeasure::kBytesPerPair:
       return "bytes per pair";
     case LimitMeasure::kPlaneTableWords:

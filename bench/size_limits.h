@@ -13,6 +13,8 @@ namespace row_bench {
 
 enum class LimitMeasure {
   kUnitsPerText,  // 16-bit units of each text of the pair
+  // 16-bit units of both texts together, the shorter of `shorter_units`.
+  kUnitsPerPair,
   kBytesPerPair,  // UTF-8 bytes of both texts together
   // 64-bit words of the per-byte (plane) table of a pattern of 16-bit units
   // not all below 256: 64-unit blocks times (256 low-byte rows, one row of
@@ -27,6 +29,7 @@ struct SizeLimit {
   const char* name;  // what changes past the limit
   LimitMeasure measure;
   int last_within;
+  int shorter_units = 0;  // for kUnitsPerPair
 };
 
 inline constexpr SizeLimit kSizeLimits[] = {
@@ -39,6 +42,9 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"a pair's units and tables come from the allocator, not from pages "
      "mapped per call",
      LimitMeasure::kBytesPerPair, 6 * 1024},
+    {"a pair whose shorter text has at most 1,024 units takes the "
+     "allocator while it has at most 6,144 units",
+     LimitMeasure::kUnitsPerPair, 6 * 1024, 1024},
     {"plane tables of 16-bit units", LimitMeasure::kPlaneTableWords, 8192},
     {"dense tables of pattern ids", LimitMeasure::kIdTableWords, 8192},
 };
@@ -52,11 +58,12 @@ inline constexpr int kSmallAlphabet = 65;
 inline constexpr int kLongSizes[] = {1024, 2048, 4096, 8192};
 inline constexpr int kLongestUnits = 8192;
 
-// The last size, in units per text, at which a pair of `kind` (text_kinds.h)
-// is within `limit`, when texts of `kind` of 1 to kLongestUnits units meet
-// it; Latin rows meet none but the unit limits.
-std::optional<int> last_units_within(const SizeLimit& limit,
-                                     const TextKind& kind);
+// The last size at which a pair of `kind` (text_kinds.h) is within
+// `limit`, when texts of `kind` of 1 to kLongestUnits units meet it; the
+// pair one unit longer (PairSize::next) is past it. Latin rows meet none
+// but the unit limits.
+std::optional<PairSize> last_size_within(const SizeLimit& limit,
+                                         const TextKind& kind);
 
 const char* measure_name(LimitMeasure measure);
 

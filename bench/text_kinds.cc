@@ -40,25 +40,38 @@ const char* shape_name(PairShape shape) {
   return shape == PairShape::kEdited ? "20% edits" : "unrelated";
 }
 
-TextPair exact_pair(RandomTexts& texts, const TextKind& kind, int units,
+TextPair exact_pair(RandomTexts& texts, const TextKind& kind, PairSize size,
                     PairShape shape) {
-  const CodePoints a = exact_text(texts, kind, units);
+  const CodePoints a = exact_text(texts, kind, size.units);
   CodePoints b = shape == PairShape::kEdited
                      ? texts.same_size_edited(a, kind.wide_alphabet)
-                     : exact_text(texts, kind, units);
+                     : exact_text(texts, kind, size.units);
+  if (size.extra_units > 0) {
+    const CodePoints extra = exact_text(texts, kind, size.extra_units);
+    b.insert(b.end(), extra.begin(), extra.end());
+  }
   texts.make_ends_differ(a, b, kind.wide_alphabet);
   TextPair pair{utf8_of(a), utf8_of(b)};
   // The limits that the benchmark names lie between two sizes only if
   // every pair has exactly its size.
-  for (const std::string& text : {pair.first, pair.second}) {
-    if (utf16_of(text).size() != static_cast<std::size_t>(units) ||
-        text.size() != static_cast<std::size_t>(text_bytes(kind, units))) {
-      throw std::logic_error(std::string(kind.name) + " text of " +
-                             std::to_string(units) +
-                             " units is not of the size it claims");
-    }
+  const auto has_size = [](const std::string& text, int units, int bytes) {
+    return utf16_of(text).size() == static_cast<std::size_t>(units) &&
+           text.size() == static_cast<std::size_t>(bytes);
+  };
+  const int bytes = text_bytes(kind, size.units);
+  if (!has_size(pair.first, size.units, bytes) ||
+      !has_size(pair.second, size.units + size.extra_units,
+                bytes + text_bytes(kind, size.extra_units))) {
+    throw std::logic_error(std::string(kind.name) + " pair of " +
+                           std::to_string(size.units) +
+                           " units is not of the size it claims");
   }
   return pair;
+}
+
+int exact_pair_bytes(const TextKind& kind, PairSize size) {
+  return 2 * text_bytes(kind, size.units) +
+         text_bytes(kind, size.extra_units);
 }
 
 }  // namespace row_bench

@@ -56,9 +56,30 @@ const char* shape_name(PairShape shape);
 
 using TextPair = std::pair<std::string, std::string>;
 
-// Two texts of exactly `units` units of `kind` each, as UTF-8, that differ
-// in their first and their last character.
-TextPair exact_pair(RandomTexts& texts, const TextKind& kind, int units,
+// The size of a pair: `units` units per text, and `extra_units` more in the
+// second text.
+struct PairSize {
+  int units = 0;
+  int extra_units = 0;
+
+  // The pair one unit longer: its longer text gains the unit.
+  PairSize next() const {
+    return extra_units > 0 ? PairSize{units, extra_units + 1}
+                           : PairSize{units + 1, 0};
+  }
+  bool operator<(const PairSize& other) const {
+    return units != other.units ? units < other.units
+                                : extra_units < other.extra_units;
+  }
+};
+
+// Two texts of `kind`, as UTF-8, that differ in their first and their last
+// character: exactly `size.units` units each, and the second
+// `size.extra_units` more, drawn on their own after the shaped part.
+TextPair exact_pair(RandomTexts& texts, const TextKind& kind, PairSize size,
                     PairShape shape);
+
+// The UTF-8 bytes of both texts of such a pair together.
+int exact_pair_bytes(const TextKind& kind, PairSize size);
 
 }  // namespace row_bench
