@@ -60,8 +60,7 @@ struct SizePoint {
   bool with_next = false;
 };
 
-std::map<PairSize, SizePoint> size_points(
-    const std::vector<LimitStep>& steps) {
+std::map<PairSize, SizePoint> size_points(const std::vector<LimitStep>& steps) {
   std::map<PairSize, SizePoint> points;
   for (const LimitStep& step : steps) {
     SizePoint& point = points[step.size];
@@ -105,8 +104,8 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
                 RandomTexts& texts, Cells& cells, CheckTally& tally) {
   const auto all = builds.all();
   const auto& kinds = text_kinds();
-  std::fprintf(stderr, "D: %d + %d units%s\n", first.units, first.extra_units,
-               point.with_next ? " and the next" : "");
+  std::fprintf(stderr, "D: %s units%s\n", size_name(first).c_str(),
+               point.with_next ? " and one more" : "");
   std::vector<PairSize> sizes = {first};
   if (point.with_next) sizes.push_back(first.next());
   // Passes refer to their sets, which stay where a deque puts them.
@@ -132,8 +131,8 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
           const RowResults results = run_rows(op, set);
           require_expected(results, set,
                            std::string(kinds[k].name) + ", " +
-                               shape_name(shape) + ", " +
-                               size_name(size) + " units",
+                               shape_name(shape) + ", " + size_name(size) +
+                               " units",
                            build->label());
           passes.push_back(row_pass(op, set, results.seconds));
           keys.push_back(key_of(k, shape, size));
@@ -150,8 +149,7 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
 
 // "1,024 → 1,025", or "1,024 and 5,120 → 5,121" for texts of two sizes.
 std::string step_sizes(PairSize size) {
-  return size_name(size) + " → " +
-         count(size.units + size.extra_units + 1);
+  return size_name(size) + " → " + count(size.units + size.extra_units + 1);
 }
 
 std::string pair_bytes(const TextKind& kind, PairSize size) {
@@ -182,12 +180,10 @@ void print_limits(const std::vector<LimitStep>& steps) {
                 count(limit.last_within).c_str());
     for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
       const auto step = std::find_if(
-          steps.begin(), steps.end(), [&](const LimitStep& s) {
-            return s.limit == &limit && s.kind == k;
-          });
-      std::printf(" %s |", step == steps.end()
-                               ? "—"
-                               : step_sizes(step->size).c_str());
+          steps.begin(), steps.end(),
+          [&](const LimitStep& s) { return s.limit == &limit && s.kind == k; });
+      std::printf(" %s |",
+                  step == steps.end() ? "—" : step_sizes(step->size).c_str());
     }
     std::printf("\n");
   }
@@ -224,9 +220,8 @@ void print_steps(const std::vector<LimitStep>& steps, const Cells& cells,
       std::printf(
           "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s, %s |\n",
           step.limit->name, kind.name, shape_name(shape),
-          step_sizes(step.size).c_str(),
-          pair_bytes(kind, step.size).c_str(), figure(at).c_str(),
-          figure(past).c_str(), ratio(kind_step).c_str(),
+          step_sizes(step.size).c_str(), pair_bytes(kind, step.size).c_str(),
+          figure(at).c_str(), figure(past).c_str(), ratio(kind_step).c_str(),
           ratio(latin_step).c_str(),
           ratio(kind_step / latin_step, kStepTarget).c_str(),
           ratio(at / latin_at).c_str(), ratio(past / latin_past).c_str());
@@ -253,12 +248,14 @@ void print_long_sizes(const Cells& cells, const PluginBuild& build,
     for (const PairShape shape : kShapes) {
       std::printf("| %s | %s |", count(units).c_str(), shape_name(shape));
       for (std::size_t k = 0; k < kKindCount; ++k) {
-        std::printf(" %s |", figure(cell(cells, k, shape, PairSize{units}, b)).c_str());
+        std::printf(" %s |",
+                    figure(cell(cells, k, shape, PairSize{units}, b)).c_str());
       }
       const double latin = cell(cells, kLatinKind, shape, PairSize{units}, b);
       for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
         std::printf(" %s |",
-                    ratio(cell(cells, k, shape, PairSize{units}, b) / latin, kUtf8Target)
+                    ratio(cell(cells, k, shape, PairSize{units}, b) / latin,
+                          kUtf8Target)
                         .c_str());
       }
       std::printf("\n");
@@ -266,8 +263,7 @@ void print_long_sizes(const Cells& cells, const PluginBuild& build,
   }
 }
 
-void print_comparison(const std::vector<LimitStep>& steps,
-                      const Cells& cells) {
+void print_comparison(const std::vector<LimitStep>& steps, const Cells& cells) {
   const auto& kinds = text_kinds();
   std::printf(
       "\nAfter / before, the long rows of the tables above\n\n"

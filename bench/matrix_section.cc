@@ -50,16 +50,16 @@ std::vector<TextPair> cell_pairs(RandomTexts& texts, std::size_t kind,
                                  int length, PairShape shape) {
   std::vector<TextPair> pairs;
   for (int p = 0; p < kPairsPerCell; ++p) {
-    pairs.push_back(shape == PairShape::kEdited
-                        ? edited_pair(texts, kind, length)
-                        : exact_pair(texts, text_kinds()[kind], {length}, shape));
+    pairs.push_back(
+        shape == PairShape::kEdited
+            ? edited_pair(texts, kind, length)
+            : exact_pair(texts, text_kinds()[kind], {length}, shape));
   }
   return pairs;
 }
 
 // Nanoseconds per row, by build, shape, kind and length.
-using Cells =
-    std::vector<std::vector<std::vector<std::vector<double>>>>;
+using Cells = std::vector<std::vector<std::vector<std::vector<double>>>>;
 
 void print_build_table(const PluginBuild& build, PairShape shape,
                        const std::vector<std::vector<double>>& ns) {
@@ -107,16 +107,15 @@ void print_comparison(const Cells& cells, std::size_t s) {
     const auto after_before = [&](std::size_t kind) {
       return ratio(after[kind][l] / before[kind][l]);
     };
-    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s |\n", kLengths[l],
-                figure(before[kLatinKind][l]).c_str(),
-                figure(after[kLatinKind][l]).c_str(),
-                ratio(after[kLatinKind][l] / before[kLatinKind][l],
-                      kAfterBeforeTarget)
-                    .c_str(),
-                after_before(kUtf8LettersKind).c_str(),
-                after_before(kAccentedKind).c_str(),
-                after_before(kCjkKind).c_str(),
-                after_before(kEmojiKind).c_str());
+    std::printf(
+        "| %d | %s | %s | %s | %s | %s | %s | %s |\n", kLengths[l],
+        figure(before[kLatinKind][l]).c_str(),
+        figure(after[kLatinKind][l]).c_str(),
+        ratio(after[kLatinKind][l] / before[kLatinKind][l], kAfterBeforeTarget)
+            .c_str(),
+        after_before(kUtf8LettersKind).c_str(),
+        after_before(kAccentedKind).c_str(), after_before(kCjkKind).c_str(),
+        after_before(kEmojiKind).c_str());
   }
 }
 
@@ -147,8 +146,7 @@ void time_matrix(const Builds& builds, CheckTally& tally) {
           continue;
         }
         RandomTexts& source =
-            shape == PairShape::kEdited && k != kEmojiKind ? texts
-                                                           : more_texts;
+            shape == PairShape::kEdited && k != kEmojiKind ? texts : more_texts;
         sets.push_back(checked_set(cell_pairs(source, k, length, shape),
                                    kinds[k].encoding));
         tally.by_two_row += kPairsPerCell;

@@ -128,8 +128,8 @@ CodePoints RandomTexts::same_size_edited(CodePoints text,
   const int edits = std::max(1, size / 5);
   for (int e = 0; e < edits;) {
     const int at = below(size);
-    const char32_t replacement = like(text[static_cast<std::size_t>(at)],
-                                      wide_alphabet);
+    const char32_t replacement =
+        like(text[static_cast<std::size_t>(at)], wide_alphabet);
     if (e + 1 == edits || below(2) == 0) {
       text[static_cast<std::size_t>(at)] = replacement;
       e += 1;

@@ -13,7 +13,7 @@ constexpr int kBlockUnits = 64;
 // What the tables of a long pattern of `kind` are made of.
 struct PatternAlphabet {
   bool all_below_256 = true;
-  int high_bytes = 0;      // distinct high bytes of its units
+  int high_bytes = 0;  // distinct high bytes of its units
   int distinct_units = 0;
 };
 

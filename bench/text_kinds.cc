@@ -70,8 +70,7 @@ TextPair exact_pair(RandomTexts& texts, const TextKind& kind, PairSize size,
 }
 
 int exact_pair_bytes(const TextKind& kind, PairSize size) {
-  return 2 * text_bytes(kind, size.units) +
-         text_bytes(kind, size.extra_units);
+  return 2 * text_bytes(kind, size.units) + text_bytes(kind, size.extra_units);
 }
 
 }  // namespace row_bench
