@@ -3,7 +3,8 @@
 // The library's internal size limits, as the row benchmark knows them:
 // each with the last size within it, to be edited here when a limit moves.
 // The long-row section times every kind of text just within and just past
-// each limit (n and n + 1 units per text) and names the limit beside them.
+// each limit (pairs of n units and pairs a unit longer) and names the limit
+// beside them.
 
 #include <optional>
 
@@ -33,20 +34,21 @@ struct SizeLimit {
 };
 
 inline constexpr SizeLimit kSizeLimits[] = {
-    {"one 64-bit word holds a text's rows (the one-word to two-word step)",
+    {"one 64-bit word holds the rows (the one-word to two-word step)",
      LimitMeasure::kUnitsPerText, 64},
-    {"texts decode into buffers on the stack", LimitMeasure::kUnitsPerText,
-     1024},
-    {"a pattern makes one banded try that runs to its end",
+    {"texts decode on the stack", LimitMeasure::kUnitsPerText, 1024},
+    {"one banded try, run to its end (longer patterns try bands that may "
+     "stop early)",
      LimitMeasure::kUnitsPerText, 1024},
-    {"a pair's units and tables come from the allocator, not from pages "
-     "mapped per call",
+    {"a pair on the allocator, not pages mapped per call (by bytes)",
      LimitMeasure::kBytesPerPair, 6 * 1024},
-    {"a pair whose shorter text has at most 1,024 units takes the "
-     "allocator while it has at most 6,144 units",
+    {"a pair with a short text on the allocator, not pages mapped per call "
+     "(by units)",
      LimitMeasure::kUnitsPerPair, 6 * 1024, 1024},
-    {"plane tables of 16-bit units", LimitMeasure::kPlaneTableWords, 8192},
-    {"dense tables of pattern ids", LimitMeasure::kIdTableWords, 8192},
+    {"per-byte (plane) tables of 16-bit units, then id tables",
+     LimitMeasure::kPlaneTableWords, 8192},
+    {"dense tables of more than 65 distinct units, then sparse ones",
+     LimitMeasure::kIdTableWords, 8192},
 };
 
 // Patterns of at most this many distinct units have dense id tables far
