@@ -28,14 +28,27 @@ char32_t ascii_letter(std::mt19937& random) {
 }
 
 char32_t accented_mix(std::mt19937& random) {
-  static const std::vector<char32_t> accented = accented_letters();
   if (draw_below(random, 4) != 0) return ascii_letter(random);
+  return accented_letter(random);
+}
+
+char32_t accented_letter(std::mt19937& random) {
+  static const std::vector<char32_t> accented = accented_letters();
   return accented[static_cast<std::size_t>(
       draw_below(random, static_cast<int>(accented.size())))];
 }
 
 char32_t cjk_character(std::mt19937& random) {
   return static_cast<char32_t>(0x4E00 + draw_below(random, 3000));
+}
+
+char32_t emoji(std::mt19937& random) {
+  return static_cast<char32_t>(0x1F600 + draw_below(random, 64));
+}
+
+char32_t emoji_mix(std::mt19937& random) {
+  if (draw_below(random, 10) != 0) return ascii_letter(random);
+  return emoji(random);
 }
 
 char32_t distinct_three_byte(int index) {
@@ -95,6 +108,44 @@ CodePoints RandomTexts::edited(CodePoints text, Alphabet alphabet) {
     }
   }
   return text;
+}
+
+CodePoints RandomTexts::mixed(int letters, int wide, Alphabet wide_alphabet) {
+  CodePoints text;
+  for (int i = 0; i < letters; ++i) text.push_back(ascii_letter(random_));
+  for (int i = 0; i < wide; ++i) text.push_back(wide_alphabet(random_));
+  std::shuffle(text.begin(), text.end(), random_);
+  return text;
+}
+
+char32_t RandomTexts::like(char32_t c, Alphabet wide_alphabet) {
+  return c < 0x80 ? ascii_letter(random_) : wide_alphabet(random_);
+}
+
+CodePoints RandomTexts::same_size_edited(CodePoints text,
+                                         Alphabet wide_alphabet) {
+  const int size = static_cast<int>(text.size());
+  const int edits = std::max(1, size / 5);
+  for (int e = 0; e < edits;) {
+    const int at = below(size);
+    const char32_t replacement =
+        like(text[static_cast<std::size_t>(at)], wide_alphabet);
+    if (e + 1 == edits || below(2) == 0) {
+      text[static_cast<std::size_t>(at)] = replacement;
+      e += 1;
+    } else {
+      text.erase(text.begin() + at);
+      text.insert(text.begin() + below(size), replacement);
+      e += 2;
+    }
+  }
+  return text;
+}
+
+void RandomTexts::make_ends_differ(const CodePoints& a, CodePoints& b,
+                                   Alphabet wide_alphabet) {
+  while (b.front() == a.front()) b.front() = like(b.front(), wide_alphabet);
+  while (b.back() == a.back()) b.back() = like(b.back(), wide_alphabet);
 }
 
 std::string RandomTexts::letters(std::size_t length) {

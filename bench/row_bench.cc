@@ -62,11 +62,15 @@ int run(const RowBenchOptions& options) {
   const Builds builds{after, before.get()};
   CheckTally tally;
   try {
-    time_matrix(builds, tally);
+    if (options.runs('A')) time_matrix(builds, tally);
     std::fflush(stdout);
-    time_skewed_pairs(builds, tally);
+    if (options.runs('B')) time_skewed_pairs(builds, tally);
     std::fflush(stdout);
-    time_long_pairs(builds, options.unrelated_mib, tally);
+    if (options.runs('C')) {
+      time_long_pairs(builds, options.unrelated_mib, tally);
+    }
+    std::fflush(stdout);
+    if (options.runs('D')) time_long_rows(builds, tally);
   } catch (const WrongResult&) {
     throw;
   } catch (const std::exception& error) {

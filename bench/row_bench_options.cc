@@ -12,13 +12,19 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const auto value = [&]() -> std::string {
-      if (i + 1 == argc) throw std::invalid_argument(option + " needs a path");
+      if (i + 1 == argc) throw std::invalid_argument(option + " needs a value");
       return argv[++i];
     };
     if (option == "--library") {
       options.library = value();
     } else if (option == "--baseline") {
       options.baseline = value();
+    } else if (option == "--sections") {
+      options.sections = value();
+      if (options.sections.empty() ||
+          options.sections.find_first_not_of("ABCD") != std::string::npos) {
+        throw std::invalid_argument("--sections takes letters of ABCD");
+      }
     } else if (option == "--long") {
       options.unrelated_mib = true;
     } else if (option == "--help" || option == "-h") {
@@ -33,6 +39,7 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
 std::string row_bench_usage(const std::string& default_library) {
   return "usage: edit_distance_row_bench [--library PATH] [--baseline PATH] "
          "[--long]\n"
+         "                               [--sections LIST]\n"
          "\n"
          "Times rows of the EditDistance operator of a libsorvane.so loaded "
          "with dlopen, through ProcessWithInt32Outputs, and prints markdown "
@@ -50,7 +57,14 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   ratios (scripts/build_baseline.sh makes one)\n"
          "  --long           also time a 1 MiB pair of unrelated letters "
          "(a minute or\n"
-         "                   more per build)\n";
+         "                   more per build)\n"
+         "  --sections LIST  only the parts named in LIST, letters of ABCD "
+         "(all by\n"
+         "                   default): A short rows, B skewed UTF-8 pairs, C "
+         "long\n"
+         "                   Latin pairs, D long rows of 1,024 to 8,192 units "
+         "and both\n"
+         "                   sides of each of the library's size limits\n";
 }
 
 }  // namespace row_bench

@@ -9,6 +9,11 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool unrelated_mib = false;           // --long
+  std::string sections = "ABCD";        // --sections, in this order
+
+  bool runs(char section) const {
+    return sections.find(section) != std::string::npos;
+  }
   bool help = false;
 };
 

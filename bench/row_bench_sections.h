@@ -1,6 +1,6 @@
 #pragma once
 
-// The three parts of the row benchmark. Each builds its pairs, checks every
+// The parts of the row benchmark. Each builds its pairs, checks every
 // build's distance for each of them, then times the rows with alternating
 // samples and prints its markdown tables to standard output.
 
@@ -42,5 +42,9 @@ void time_skewed_pairs(const Builds& builds, CheckTally& tally);
 // also a 1 MiB unrelated pair.
 void time_long_pairs(const Builds& builds, bool unrelated_mib,
                      CheckTally& tally);
+
+// Pairs of 1,024 to 8,192 units in every kind of text, and pairs just
+// within and just past each of the library's size limits (size_limits.h).
+void time_long_rows(const Builds& builds, CheckTally& tally);
 
 }  // namespace row_bench

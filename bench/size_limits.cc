@@ -1,0 +1,109 @@
+#include "size_limits.h"
+
+#include <set>
+#include <string>
+
+#include "utf16_reference.h"
+
+namespace row_bench {
+namespace {
+
+constexpr int kBlockUnits = 64;
+
+// What the tables of a long pattern of `kind` are made of.
+struct PatternAlphabet {
+  bool all_below_256 = true;
+  int high_bytes = 0;  // distinct high bytes of its units
+  int distinct_units = 0;
+};
+
+// Taken from a text of kLongestUnits units, where every character of the
+// kind's alphabets occurs.
+PatternAlphabet alphabet_of(const TextKind& kind) {
+  RandomTexts texts(11);
+  const TextPair pair =
+      exact_pair(texts, kind, {kLongestUnits}, PairShape::kUnrelated);
+  std::set<char16_t> units;
+  std::set<int> high_bytes;
+  PatternAlphabet alphabet;
+  for (const char16_t unit : utf16_of(pair.first)) {
+    units.insert(unit);
+    high_bytes.insert(unit >> 8);
+    if (unit >= 256) alphabet.all_below_256 = false;
+  }
+  alphabet.high_bytes = static_cast<int>(high_bytes.size());
+  alphabet.distinct_units = static_cast<int>(units.size());
+  return alphabet;
+}
+
+int plane_table_rows(const PatternAlphabet& alphabet) {
+  return 256 + 1 + alphabet.high_bytes;
+}
+
+// The most units whose blocks of `rows_per_block` rows take at most
+// `words` words.
+int units_in_words(int words, int rows_per_block) {
+  return kBlockUnits * (words / rows_per_block);
+}
+
+std::optional<PairSize> within_longest(int units) {
+  if (units < 1 || units >= kLongestUnits) return std::nullopt;
+  return PairSize{units, 0};
+}
+
+}  // namespace
+
+std::optional<PairSize> last_size_within(const SizeLimit& limit,
+                                         const TextKind& kind) {
+  if (limit.measure == LimitMeasure::kUnitsPerText) {
+    return within_longest(limit.last_within);
+  }
+  if (kind.encoding == Encoding::kLatin) return std::nullopt;
+  if (limit.measure == LimitMeasure::kUnitsPerPair) {
+    const int longer = limit.last_within - limit.shorter_units;
+    if (longer <= limit.shorter_units || longer >= kLongestUnits) {
+      return std::nullopt;
+    }
+    return PairSize{limit.shorter_units, longer - limit.shorter_units};
+  }
+  if (limit.measure == LimitMeasure::kBytesPerPair) {
+    int units = 0;
+    while (units < kLongestUnits &&
+           2 * text_bytes(kind, units + 1) <= limit.last_within) {
+      ++units;
+    }
+    return within_longest(units);
+  }
+  const PatternAlphabet alphabet = alphabet_of(kind);
+  // Units all below 256 take byte tables, which have neither limit.
+  if (alphabet.all_below_256) return std::nullopt;
+  const int plane_units =
+      units_in_words(limit.last_within, plane_table_rows(alphabet));
+  if (limit.measure == LimitMeasure::kPlaneTableWords) {
+    return within_longest(plane_units);
+  }
+  // Id tables serve patterns too long for plane tables.
+  if (alphabet.distinct_units <= kSmallAlphabet) return std::nullopt;
+  const int id_units =
+      units_in_words(limit.last_within, alphabet.distinct_units);
+  if (id_units <= plane_units) return std::nullopt;
+  return within_longest(id_units);
+}
+
+const char* measure_name(LimitMeasure measure) {
+  switch (measure) {
+    case LimitMeasure::kUnitsPerText:
+      return "units per text";
+    case LimitMeasure::kUnitsPerPair:
+      return "units per pair";
+    case LimitMeasure::kBytesPerPair:
+      return "bytes per pair";
+    case LimitMeasure::kPlaneTableWords:
+      return "plane-table words";
+    case LimitMeasure::kIdTableWords:
+      return "id-table words";
+  }
+  return "";
+}
+
+}  // namespace row_bench

@@ -1,0 +1,72 @@
+#pragma once
+
+// The library's internal size limits, as the row benchmark knows them:
+// each with the last size within it, to be edited here when a limit moves.
+// The long-row section times every kind of text just within and just past
+// each limit (pairs of n units and pairs a unit longer) and names the limit
+// beside them.
+
+#include <optional>
+
+#include "text_kinds.h"
+
+namespace row_bench {
+
+enum class LimitMeasure {
+  kUnitsPerText,  // 16-bit units of each text of the pair
+  // 16-bit units of both texts together, the shorter of `shorter_units`.
+  kUnitsPerPair,
+  kBytesPerPair,  // UTF-8 bytes of both texts together
+  // 64-bit words of the per-byte (plane) table of a pattern of 16-bit units
+  // not all below 256: 64-unit blocks times (256 low-byte rows, one row of
+  // zeros and one per high byte the pattern uses).
+  kPlaneTableWords,
+  // 64-bit words of a dense table over a pattern's distinct units, when it
+  // has more than kSmallAlphabet of them: blocks times distinct units.
+  kIdTableWords,
+};
+
+struct SizeLimit {
+  const char* name;  // what changes past the limit
+  LimitMeasure measure;
+  int last_within;
+  int shorter_units = 0;  // for kUnitsPerPair
+};
+
+inline constexpr SizeLimit kSizeLimits[] = {
+    {"one 64-bit word holds the rows (the one-word to two-word step)",
+     LimitMeasure::kUnitsPerText, 64},
+    {"texts decode on the stack", LimitMeasure::kUnitsPerText, 1024},
+    {"one banded try, run to its end (longer patterns try bands that may "
+     "stop early)",
+     LimitMeasure::kUnitsPerText, 1024},
+    {"a pair on the allocator, not pages mapped per call (by bytes)",
+     LimitMeasure::kBytesPerPair, 6 * 1024},
+    {"a pair with a short text on the allocator, not pages mapped per call "
+     "(by units)",
+     LimitMeasure::kUnitsPerPair, 6 * 1024, 1024},
+    {"per-byte (plane) tables of 16-bit units, then id tables",
+     LimitMeasure::kPlaneTableWords, 8192},
+    {"dense tables of more than 65 distinct units, then sparse ones",
+     LimitMeasure::kIdTableWords, 8192},
+};
+
+// Patterns of at most this many distinct units have dense id tables far
+// beyond the sizes timed.
+inline constexpr int kSmallAlphabet = 65;
+
+// The sizes, in units per text, at which each UTF-8 kind is set against
+// Latin rows of as many units.
+inline constexpr int kLongSizes[] = {1024, 2048, 4096, 8192};
+inline constexpr int kLongestUnits = 8192;
+
+// The last size at which a pair of `kind` (text_kinds.h) is within
+// `limit`, when texts of `kind` of 1 to kLongestUnits units meet it; the
+// pair one unit longer (PairSize::next) is past it. Latin rows meet none
+// but the unit limits.
+std::optional<PairSize> last_size_within(const SizeLimit& limit,
+                                         const TextKind& kind);
+
+const char* measure_name(LimitMeasure measure);
+
+}  // namespace row_bench
