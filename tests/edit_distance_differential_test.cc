@@ -681,9 +681,11 @@ TEST(TablesAroundTheMappedBlockSize, AgreeWithTheOracle) {
 // Texts too long for the oracle, whose distance their construction gives:
 // copies with a foreign character replacing the first, middle and last
 // ones are at distance 3. Letters around 19,392 bytes, where a pattern's
-// dense table of 27 ids per block reaches 64 KiB; CJK text around 8,192
-// units, where its sparse table's words do; CJK text around 32,736 units,
-// where each text's decoded units do.
+// dense table of 27 ids per block reaches 64 KiB; characters of 215 high
+// bytes around 17,728 units, whose table per byte of the unit (472 rows of
+// words per 64-unit block) reaches its limit of 1 MiB there, and longer
+// patterns take ids; CJK text around 32,736 units, where each text's
+// decoded units reach 64 KiB.
 TEST(TablesAroundTheMappedBlockSize, ConstructedDistances) {
   std::mt19937 random(19393);
   const auto copy_with_foreign_ends = [](std::u32string text,
@@ -710,11 +712,29 @@ TEST(TablesAroundTheMappedBlockSize, ConstructedDistances) {
     EXPECT_TRUE(gives_distance(Encoding::kLatin, a_bytes, b_bytes, 3)) << size;
     EXPECT_TRUE(gives_distance(Encoding::kUtf8, a_bytes, b_bytes, 3)) << size;
   }
-  for (const std::size_t size : {8191, 8192, 8193, 32735, 32736, 32737}) {
+  const auto spread_text = [&random](std::size_t size) {
+    // Every high byte from 0x01 to 0xD7 in the first units.
+    std::u32string text;
+    for (std::size_t i = 0; i < size; ++i) {
+      const int high = i < 0xD7 ? static_cast<int>(i) + 1
+                                : std::uniform_int_distribution<int>(
+                                      1, 0xD7)(random);
+      text.push_back(static_cast<char32_t>(
+          high << 8 | std::uniform_int_distribution<int>(0, 255)(random)));
+    }
+    return text;
+  };
+  for (const std::size_t size : {17728, 17729}) {
+    const std::u32string a = spread_text(size);
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, utf8_of(a),
+                               utf8_of(copy_with_foreign_ends(a, 0xE000)), 3))
+        << size << " units of 215 high bytes";
+  }
+  for (const std::size_t size : {32735, 32736, 32737}) {
     const std::u32string a = random_text(size, 0x4E00, 3000);
     EXPECT_TRUE(gives_distance(Encoding::kUtf8, utf8_of(a),
                                utf8_of(copy_with_foreign_ends(a, 0xAC00)), 3))
-        << size << " units";
+        << size << " CJK units";
   }
 }
 
