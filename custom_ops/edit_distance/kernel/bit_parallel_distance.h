@@ -27,8 +27,8 @@ namespace qorv::functor::bit_parallel {
 // A dense block table gives way to the sparse one, whose size follows the
 // pattern's length alone, beyond 8 MiB; and beyond 64 KiB already for a
 // pattern of more than 64 distinct elements, whose table would mostly hold
-// zeros. A call's memory matters beyond the call too: an allocator keeps a
-// thread's freed blocks for its next requests.
+// zeros: a table costs a call the time to clear it, and the process keeps
+// some large blocks for later calls (row_memory.h).
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
 inline constexpr std::size_t kLargeAlphabetWordLimit = std::size_t{1} << 13;
 inline constexpr std::uint32_t kSmallAlphabetIds = 65;
