@@ -5,6 +5,11 @@
 namespace qorv::functor {
 namespace {
 
+// The mappings kept for the process. Its destructor unmaps them when the
+// library is unloaded; a thread of the host that still runs rows while the
+// process exits finds it empty and maps its own.
+MappingCache mappings;
+
 class RowMemory final : public std::pmr::memory_resource {
  public:
   constexpr RowMemory() = default;
@@ -12,14 +17,14 @@ class RowMemory final : public std::pmr::memory_resource {
  private:
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
     // Mappings are page-aligned, which satisfies every alignment asked.
-    if (bytes >= kMappedBlockBytes) return mappings_.take(bytes);
+    if (bytes >= kMappedBlockBytes) return mappings.take(bytes);
     return std::pmr::new_delete_resource()->allocate(bytes, alignment);
   }
 
   void do_deallocate(void* block, std::size_t bytes,
                      std::size_t alignment) override {
     if (bytes >= kMappedBlockBytes) {
-      mappings_.give_back(block, bytes);
+      mappings.give_back(block, bytes);
     } else {
       std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
     }
@@ -29,16 +34,22 @@ class RowMemory final : public std::pmr::memory_resource {
       const std::pmr::memory_resource& other) const noexcept override {
     return this == &other;
   }
-
-  MappingCache mappings_;
 };
 
-// Constant-initialised, so that it serves rows before any constructor of
-// the library runs; its destructor unmaps the kept blocks at unload.
-RowMemory memory;
+// The resource is never destroyed: a destroyed one would lose its virtual
+// functions while threads of the host may still run rows as the process
+// exits. Both objects are constant-initialised, so that they serve rows
+// before any constructor of the library runs.
+union NeverDestroyed {
+  constexpr NeverDestroyed() : memory() {}
+  ~NeverDestroyed() {}
+  RowMemory memory;
+};
+
+NeverDestroyed row_resource;
 
 }  // namespace
 
-std::pmr::memory_resource& row_memory() { return memory; }
+std::pmr::memory_resource& row_memory() { return row_resource.memory; }
 
 }  // namespace qorv::functor
