@@ -378,19 +378,24 @@ TEST(AsciiTexts, AgainstAsciiAndNonAsciiTexts) {
   }
 }
 
-// Pairs longer than the allocator serves together (over 6 KiB), whose
-// tables come from pages mapped for the call: all ASCII, and with
-// non-ASCII pieces in the middle or at the ends.
-TEST(AsciiTexts, LongPairsPastTheAllocatorLimit) {
+// Pairs of up to 6 KiB together, which "utf-8" mode takes as bytes at once
+// when they are all ASCII, and of more, which it looks at out of line: all
+// ASCII, and with non-ASCII pieces in the middle or at the ends.
+TEST(AsciiTexts, PairsAroundSixKibTogether) {
   PieceText ascii(alphabet_named("ascii"), 8);
   PieceText other(alphabet_named("mixedAndMalformed"), 9);
-  const std::string a = ascii.text(3500);
-  const std::string b = ascii.edited(a, 40) + ascii.text(100);
-  const std::string middle_piece =
-      std::string(b).insert(b.size() / 2, other.piece());
-  for (const std::string& second :
-       {b, middle_piece, other.piece() + b + other.piece()}) {
-    ASSERT_TRUE(agrees_in_both_encodings(a, second));
+  const std::size_t sizes[][2] = {{3072, 3072}, {3072, 3073}, {3500, 3600}};
+  for (const auto& [a_size, b_size] : sizes) {
+    const std::string a = ascii.text(static_cast<int>(a_size));
+    std::string b = ascii.edited(a, 40);
+    b.resize(b_size, 'q');
+    const std::string middle_piece =
+        std::string(b).insert(b.size() / 2, other.piece());
+    for (const std::string& second :
+         {b, middle_piece, other.piece() + b + other.piece()}) {
+      ASSERT_TRUE(agrees_in_both_encodings(a, second))
+          << a_size << " and " << b_size << " bytes";
+    }
   }
 }
 
@@ -637,6 +642,99 @@ TEST(TextsOfManyBytes, AroundTheUnitLimits) {
       EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, roughened(a), b))
           << a_units << " and " << b_units << " units, roughened";
     }
+  }
+}
+
+// Tables and decoded units of 64 KiB or more are mappings, which a later
+// row may get back as an earlier one left them; smaller ones come from the
+// allocator. Bytes of 127 values take a dense table of 128 ids per 64-byte
+// block: 63 KiB for a pattern of 4,032 bytes, 64 KiB from 4,033 bytes, and
+// a sparse table from 4,097. Each size twice, so that the second pair gets
+// the blocks of the first.
+TEST(TablesAroundTheMappedBlockSize, AgreeWithTheOracle) {
+  std::mt19937 random(127);
+  const auto byte_text = [&random](int size) {
+    std::string text;
+    for (int i = 0; i < size; ++i) {
+      // Every value in the first 127 bytes, then random ones.
+      text.push_back(static_cast<char>(
+          i < 127 ? i + 1
+                  : std::uniform_int_distribution<int>(1, 127)(random)));
+    }
+    return text;
+  };
+  for (const int size : {4032, 4033, 4096, 4097}) {
+    for (int round = 0; round < 2; ++round) {
+      const std::string a = byte_text(size);
+      std::string b = a;
+      for (int k = 0; k < 40; ++k) {
+        const auto at =
+            std::uniform_int_distribution<std::size_t>(0, b.size() - 1)(random);
+        b[at] = static_cast<char>(1 + (b[at] + round) % 127);
+      }
+      b.insert(b.size() / 2, "xyz");
+      EXPECT_TRUE(agrees_in_both_encodings(a, b)) << size << " bytes";
+    }
+  }
+}
+
+// Texts too long for the oracle, whose distance their construction gives:
+// copies with a foreign character replacing the first, middle and last
+// ones are at distance 3. Letters around 19,392 bytes, where a pattern's
+// dense table of 27 ids per block reaches 64 KiB; characters of 215 high
+// bytes around 17,728 units, whose table per byte of the unit (472 rows of
+// words per 64-unit block) reaches its limit of 1 MiB there, and longer
+// patterns take ids; CJK text around 32,736 units, where each text's
+// decoded units reach 64 KiB.
+TEST(TablesAroundTheMappedBlockSize, ConstructedDistances) {
+  std::mt19937 random(19393);
+  const auto copy_with_foreign_ends = [](std::u32string text,
+                                         char32_t foreign) {
+    for (const std::size_t at : {std::size_t{0}, text.size() / 2,
+                                 text.size() - 1}) {
+      text[at] = foreign;
+    }
+    return text;
+  };
+  const auto random_text = [&random](std::size_t size, char32_t first,
+                                     int count) {
+    std::u32string text;
+    for (std::size_t i = 0; i < size; ++i) {
+      text.push_back(static_cast<char32_t>(
+          first + std::uniform_int_distribution<int>(0, count - 1)(random)));
+    }
+    return text;
+  };
+  for (const std::size_t size : {19392, 19393}) {
+    const std::u32string a = random_text(size, U'a', 26);
+    const std::string a_bytes = utf8_of(a);
+    const std::string b_bytes = utf8_of(copy_with_foreign_ends(a, U'0'));
+    EXPECT_TRUE(gives_distance(Encoding::kLatin, a_bytes, b_bytes, 3)) << size;
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a_bytes, b_bytes, 3)) << size;
+  }
+  const auto spread_text = [&random](std::size_t size) {
+    // Every high byte from 0x01 to 0xD7 in the first units.
+    std::u32string text;
+    for (std::size_t i = 0; i < size; ++i) {
+      const int high = i < 0xD7 ? static_cast<int>(i) + 1
+                                : std::uniform_int_distribution<int>(
+                                      1, 0xD7)(random);
+      text.push_back(static_cast<char32_t>(
+          high << 8 | std::uniform_int_distribution<int>(0, 255)(random)));
+    }
+    return text;
+  };
+  for (const std::size_t size : {17728, 17729}) {
+    const std::u32string a = spread_text(size);
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, utf8_of(a),
+                               utf8_of(copy_with_foreign_ends(a, 0xE000)), 3))
+        << size << " units of 215 high bytes";
+  }
+  for (const std::size_t size : {32735, 32736, 32737}) {
+    const std::u32string a = random_text(size, 0x4E00, 3000);
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, utf8_of(a),
+                               utf8_of(copy_with_foreign_ends(a, 0xAC00)), 3))
+        << size << " CJK units";
   }
 }
 

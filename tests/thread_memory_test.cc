@@ -1,31 +1,38 @@
 // What the library costs a host per thread. Every thread of the process
 // gets a copy of the library's thread-local storage when it starts, so that
 // must stay small. A thread that has run rows may keep, beyond a thread
-// that has run none, at most 64 KiB resident: its heap arena, the stack the
-// rows reached and anything the library keeps for the thread. The rows are
-// UTF-8 texts of three-byte characters, the widest that decode to one unit.
+// that has run none, at most 128 KiB resident: its heap arena, which keeps
+// the blocks of under 64 KiB that its last rows freed up to the allocator's
+// trim threshold (128 KiB in glibc), the stack the rows reached and
+// anything the library keeps for the thread. The rows are UTF-8 texts of
+// three-byte characters, the widest that decode to one unit.
 #include <link.h>
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "custom_ops/edit_distance/edit_distance.h"
 #include "gtest/gtest.h"
+#include "support/child_process.h"
 #include "support/process_memory.h"
 
 namespace {
 
 constexpr int kThreads = 32;
 constexpr int kRowsPerThread = 300;
-constexpr long kMaxKibPerThread = 64;
+constexpr long kMaxKibPerThread = 128;
 constexpr std::size_t kMaxThreadLocalBytes = 4096;
 
 #ifdef __SANITIZE_ADDRESS__
@@ -63,6 +70,7 @@ TEST(ThreadMemory, ThreadLocalStorageOfTheLibraryIsSmall) {
 std::string cjk_text(std::mt19937& random, int characters) {
   std::uniform_int_distribution<unsigned> code_point(0x4E00, 0x9FFF);
   std::string text;
+  text.reserve(3 * static_cast<std::size_t>(characters));
   for (int k = 0; k < characters; ++k) {
     const unsigned c = code_point(random);
     text += static_cast<char>(0xE0 | (c >> 12));
@@ -87,12 +95,13 @@ std::vector<std::vector<FeatureValue>> make_rows() {
   return rows;
 }
 
-// The sum of the distances of `rows` on a new UTF-8 operator, which is
-// kept in `op`; -1 when a row fails.
+// The sum of the distances of `rows` on a new operator of `encoding`,
+// which is kept in `op`; -1 when a row fails.
 long run_rows(const std::vector<std::vector<FeatureValue>>& rows,
-              std::unique_ptr<qorv::IFeatureOP>& op) {
+              std::unique_ptr<qorv::IFeatureOP>& op,
+              const std::string& encoding = "utf-8") {
   op.reset(createEditDistance());
-  op->Initialize(R"({"feature_name":"f","encoding":"utf-8"})");
+  op->Initialize(R"({"feature_name":"f","encoding":")" + encoding + "\"}");
   long sum = 0;
   std::vector<int> out;
   for (const std::vector<FeatureValue>& row : rows) {
@@ -177,6 +186,127 @@ TEST(ThreadMemory, AThreadThatRanRowsKeepsLittleMore) {
   EXPECT_LE(growth_kib, kMaxKibPerThread * kThreads)
       << kThreads << " threads parked: " << idle_kib << " KiB before their "
       << "rows, " << after_rows_kib << " KiB after them";
+}
+
+// Long rows, each encoding in a process of its own: the allocator's arenas
+// outlive their threads, and a large block that the allocator maps and
+// frees changes how it serves the whole process from then on (so the texts
+// are built without freeing one). Each of 64
+// threads builds its texts, then runs pairs of 3,000, 8,000 and 65,536
+// letters (Latin) or 1,025, 2,000 and 8,000 CJK characters (UTF-8), and a
+// near-equal pair of about 1 MiB, whose tables and decoded units take
+// several MiB. What the library keeps for the process (its mapping cache,
+// at most 8 MiB) counts against the threads too.
+constexpr char kLongRowsEncoding[] = "SORVANE_LONG_ROWS_ENCODING";
+constexpr int kLongRowThreads = 64;
+constexpr long kMaxKibPerThreadAfterLongRows = 256;
+constexpr std::size_t kMebibyte = 1 << 20;
+
+std::string letters(std::mt19937& random, std::size_t count) {
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::string text;
+  text.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    text += static_cast<char>(letter(random));
+  }
+  return text;
+}
+
+// `text` with its first and last `width` bytes changed, each character
+// into another of the same length: at distance 2, with no common prefix
+// or suffix to cut.
+std::string ends_changed(std::string text, std::size_t width) {
+  for (const std::size_t at : {std::size_t{0}, text.size() - width}) {
+    char& last_byte = text[at + width - 1];
+    last_byte = static_cast<char>(last_byte ^ 1);
+  }
+  return text;
+}
+
+std::vector<std::vector<FeatureValue>> long_rows(bool utf8) {
+  std::mt19937 random(65536);
+  const auto text = [&random, utf8](std::size_t units) {
+    return utf8 ? cjk_text(random, static_cast<int>(units))
+                : letters(random, units);
+  };
+  const std::size_t width = utf8 ? 3 : 1;
+  std::vector<std::vector<FeatureValue>> rows;
+  const auto add_pair = [&rows](std::string a, std::string b) {
+    rows.push_back({std::optional<std::string>(std::move(a)),
+                    std::optional<std::string>(std::move(b))});
+  };
+  // Unrelated pairs, then near-equal ones, which cost less time for the
+  // same tables.
+  for (const std::size_t units :
+       utf8 ? std::vector<std::size_t>{1025, 2000, 8000}
+            : std::vector<std::size_t>{3000, 8000}) {
+    add_pair(text(units), text(units));
+  }
+  for (const std::size_t units :
+       utf8 ? std::vector<std::size_t>{kMebibyte / width}
+            : std::vector<std::size_t>{65536, kMebibyte}) {
+    std::string a = text(units);
+    std::string b = ends_changed(a, width);
+    add_pair(std::move(a), std::move(b));
+  }
+  return rows;
+}
+
+// Child side: prints the growth per thread and fails above the limit.
+TEST(LongRowsChild, Run) {
+  const char* const encoding = std::getenv(kLongRowsEncoding);
+  if (encoding == nullptr) GTEST_SKIP() << "runs only as a child";
+  // Whatever a first row sets up is set up here, by a short one.
+  std::unique_ptr<qorv::IFeatureOP> warm_up;
+  ASSERT_GT(run_rows({{std::optional<std::string>("kitten"),
+                       std::optional<std::string>("sitting")}},
+                     warm_up, encoding),
+            0);
+
+  constexpr int kIdle = 1;
+  constexpr int kAfterRows = 2;
+  Stops stops(kLongRowThreads);
+  std::vector<long> sums(kLongRowThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kLongRowThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::vector<std::vector<FeatureValue>> rows =
+          long_rows(std::string_view(encoding) == "utf-8");
+      stops.arrive_and_wait(kIdle);
+      std::unique_ptr<qorv::IFeatureOP> op;
+      sums[t] = run_rows(rows, op, encoding);
+      stops.arrive_and_wait(kAfterRows);
+    });
+  }
+  stops.wait_until_all_at(kIdle);
+  const long idle_kib = sorvane_test::resident_kib();
+  stops.release(kIdle);
+  stops.wait_until_all_at(kAfterRows);
+  const long after_rows_kib = sorvane_test::resident_kib();
+  stops.release(kAfterRows);
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_GT(sums[0], 0);
+  for (int t = 1; t < kLongRowThreads; ++t) {
+    EXPECT_EQ(sums[t], sums[0]) << "thread " << t;
+  }
+  const long growth_kib = after_rows_kib - idle_kib;
+  std::cout << encoding << ": " << growth_kib / kLongRowThreads
+            << " KiB per thread (" << idle_kib << " KiB with idle threads, "
+            << after_rows_kib << " KiB after their rows)\n";
+  EXPECT_LE(growth_kib, kMaxKibPerThreadAfterLongRows * kLongRowThreads);
+}
+
+TEST(ThreadMemory, LongRowsOfEitherEncodingLeaveLittlePerThread) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
+  }
+  for (const std::string encoding : {"latin", "utf-8"}) {
+    const sorvane_test::ChildResult child = sorvane_test::run_self(
+        "LongRowsChild.Run", {std::string(kLongRowsEncoding) + "=" + encoding});
+    EXPECT_EQ(child.exit_code, 0)
+        << child.standard_output << child.standard_error;
+  }
 }
 
 }  // namespace

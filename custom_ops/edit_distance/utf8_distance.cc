@@ -5,16 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <memory_resource>
 #include <string_view>
 #include <utility>
 
 #include "custom_ops/edit_distance/ascii_text.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
-#include "custom_ops/edit_distance/kernel/call_arena.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
+#include "custom_ops/edit_distance/kernel/row_memory.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/three_byte_text.h"
@@ -31,39 +29,6 @@ static_assert(kUnitPadding >= kDecodePadding);
 
 // Texts of up to this many units decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
-// Two texts of up to kHeapBytes bytes together take their decoded units
-// and tables from the allocator: at most about 56 KiB, which a thread's
-// allocator may keep for later. Longer ones map pages for the call.
-constexpr std::size_t kArenaFirstChunk = 64 * 1024;
-
-// Pages for the units and tables of a long pair, from the bytes or the
-// units of its texts.
-std::size_t arena_bytes(std::size_t a_size, std::size_t b_size) {
-  return kArenaFirstChunk + 8 * (a_size + b_size);
-}
-
-bool fits_the_heap(std::size_t a_size, std::size_t b_size) {
-  return a_size + b_size <= kHeapBytes;
-}
-
-// Whether a pair of texts of more bytes than kHeapBytes, which decode to
-// at most `a_units` and `b_units` units, may still take the allocator: its
-// shorter side is no longer than a text on the stack, so that its tables
-// are those of a pair on the stack, and its units are as few as the bytes
-// of a pair on the heap. Texts of characters of several bytes, as in CJK,
-// often are.
-bool units_fit_the_heap(std::size_t a_units, std::size_t b_units) {
-  return std::min(a_units, b_units) <= kStackUnits &&
-         a_units + b_units <= kHeapBytes;
-}
-
-// The distance of ASCII texts of more than kHeapBytes together, whose
-// bytes are their units: their tables on pages of the call's own.
-[[gnu::always_inline]] inline int long_ascii_distance(std::string_view a,
-                                                      std::string_view b) {
-  CallArena arena(arena_bytes(a.size(), b.size()));
-  return byte_edit_distance(a, b, TableMemory(arena.memory()));
-}
 
 // The parts of a and b that decode to units other than their common
 // prefix and suffix of units. The common bytes are cut only at positions
@@ -115,9 +80,28 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
       Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);
 }
 
+// Room for the units of a decoded text and their padding, from the row
+// memory, as the tables of its distance.
+class UnitBuffer {
+ public:
+  explicit UnitBuffer(std::size_t units)
+      : bytes_((units + kUnitPadding) * sizeof(char16_t)),
+        units_(static_cast<char16_t*>(
+            row_memory().allocate(bytes_, alignof(char16_t)))) {}
+  ~UnitBuffer() { row_memory().deallocate(units_, bytes_, alignof(char16_t)); }
+
+  UnitBuffer(const UnitBuffer&) = delete;
+  UnitBuffer& operator=(const UnitBuffer&) = delete;
+
+  char16_t* units() const { return units_; }
+
+ private:
+  const std::size_t bytes_;
+  char16_t* const units_;
+};
+
 // The decoded distance of middles longer than the short buffers: on the
-// stack while their units fit, then on the heap, then on pages of the
-// call's own.
+// stack while their units fit, else in the row memory.
 [[gnu::noinline]] int long_middles_distance(std::string_view a_middle,
                                             std::string_view b_middle) {
   // Units fit where the bytes do; longer texts are counted, since a
@@ -128,30 +112,16 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
       short_texts ? a_middle.size() : max_decoded_units(a_middle);
   const std::size_t b_units =
       short_texts ? b_middle.size() : max_decoded_units(b_middle);
-  const TableMemory heap;
   if (a_units <= kStackUnits && b_units <= kStackUnits) {
     char16_t a_buffer[kStackUnits + kUnitPadding];
     char16_t b_buffer[kStackUnits + kUnitPadding];
-    return decoded_distance(a_middle, a_buffer, b_middle, b_buffer, heap);
+    return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
+                            TableMemory());
   }
-  if (fits_the_heap(a_middle.size(), b_middle.size()) ||
-      units_fit_the_heap(a_units, b_units)) {
-    const std::unique_ptr<char16_t[]> a_buffer(
-        new char16_t[a_units + kUnitPadding]);
-    const std::unique_ptr<char16_t[]> b_buffer(
-        new char16_t[b_units + kUnitPadding]);
-    return decoded_distance(a_middle, a_buffer.get(), b_middle, b_buffer.get(),
-                            heap);
-  }
-  // Units and tables of long texts on pages of the call's own.
-  CallArena arena(arena_bytes(a_units, b_units));
-  std::pmr::memory_resource& memory = arena.memory();
-  const auto room_for = [&memory](std::size_t units) {
-    return static_cast<char16_t*>(memory.allocate(
-        (units + kUnitPadding) * sizeof(char16_t), alignof(char16_t)));
-  };
-  return decoded_distance(a_middle, room_for(a_units), b_middle,
-                          room_for(b_units), TableMemory(memory));
+  const UnitBuffer a_buffer(a_units);
+  const UnitBuffer b_buffer(b_units);
+  return decoded_distance(a_middle, a_buffer.units(), b_middle,
+                          b_buffer.units(), TableMemory());
 }
 
 // A middle that is one sequence of one to three bytes, one byte that
@@ -276,15 +246,11 @@ constexpr std::size_t kShortMiddleBytes = 64;
     }
   }
   if (is_ascii(a_middle) && is_ascii(b_middle)) {
-    if (fits_the_heap(a_middle.size(), b_middle.size())) {
-      // Their common bytes are gone already: no second search for them.
-      using Bytes = SequenceSlice<std::string_view>;
-      return bit_parallel::sides_distance(
-          Bytes(a_middle, 0, static_cast<int>(a_middle.size())),
-          Bytes(b_middle, 0, static_cast<int>(b_middle.size())),
-          TableMemory());
-    }
-    return long_ascii_distance(a_middle, b_middle);
+    // Their common bytes are gone already: no second search for them.
+    using Bytes = SequenceSlice<std::string_view>;
+    return bit_parallel::sides_distance(
+        Bytes(a_middle, 0, static_cast<int>(a_middle.size())),
+        Bytes(b_middle, 0, static_cast<int>(b_middle.size())), TableMemory());
   }
   if (a_middle.size() <= kSmallMiddleBytes &&
       b_middle.size() <= kSmallMiddleBytes) {
@@ -390,8 +356,8 @@ int decoding_utf8_distance(std::string_view a, std::string_view b) {
   if (has_largest_unit_count(b)) return largest_second_text_distance(a, b);
   // Long ASCII texts, whose bytes are their units. Short ones have been
   // taken by utf8_distance, and would be found by mixed_distance anyway.
-  if (!fits_the_heap(a.size(), b.size()) && is_ascii(a) && is_ascii(b)) {
-    return long_ascii_distance(a, b);
+  if (a.size() + b.size() > kInlineAsciiBytes && is_ascii(a) && is_ascii(b)) {
+    return byte_edit_distance(a, b, TableMemory());
   }
   return mixed_distance(a, b);
 }

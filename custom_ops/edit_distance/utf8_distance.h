@@ -8,14 +8,12 @@
 
 namespace qorv::functor {
 
-// Two UTF-8 texts of up to this many bytes together take their decoded
-// units and tables from the allocator; longer ones take pages mapped for
-// the call, which go back to the system when it returns.
-inline constexpr std::size_t kHeapBytes = 6 * 1024;
+// Two ASCII texts of up to this many bytes together take the byte
+// distance inline; longer pairs are looked at out of line.
+inline constexpr std::size_t kInlineAsciiBytes = 6 * 1024;
 
 // utf8_distance for pairs that are not two short ASCII texts: long ASCII
-// pairs are compared as bytes with tables on mapped pages; other pairs
-// are decoded.
+// pairs are compared as bytes; other pairs are decoded.
 int decoding_utf8_distance(std::string_view a, std::string_view b);
 
 // The edit distance between the decoded units of two UTF-8 texts (see
@@ -31,7 +29,7 @@ int decoding_utf8_distance(std::string_view a, std::string_view b);
 // pair of texts of at most 1,024 bytes each whose shorter side, without
 // the common prefix and suffix, has at most 64 units allocates nothing.
 inline int utf8_distance(std::string_view a, std::string_view b) {
-  if (a.size() + b.size() <= kHeapBytes && is_ascii(a) && is_ascii(b)) {
+  if (a.size() + b.size() <= kInlineAsciiBytes && is_ascii(a) && is_ascii(b)) {
     return edit_distance<std::string_view>(a, b);
   }
   return decoding_utf8_distance(a, b);

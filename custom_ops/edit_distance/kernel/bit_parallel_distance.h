@@ -27,11 +27,17 @@ namespace qorv::functor::bit_parallel {
 // A dense block table gives way to the sparse one, whose size follows the
 // pattern's length alone, beyond 8 MiB; and beyond 64 KiB already for a
 // pattern of more than 64 distinct elements, whose table would mostly hold
-// zeros. A call's memory matters beyond the call too: an allocator keeps a
-// thread's freed blocks for its next requests.
+// zeros: a table costs a call the time to clear it, and the process keeps
+// some large blocks for later calls (row_memory.h).
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
 inline constexpr std::size_t kLargeAlphabetWordLimit = std::size_t{1} << 13;
 inline constexpr std::uint32_t kSmallAlphabetIds = 65;
+// A table per byte of a 16-bit unit (BytePlaneTable) serves patterns of
+// up to 1 MiB of it: with 3,000 CJK characters, patterns of up to about
+// 31,000 units. It costs a long pattern less than ids from a hash table
+// do, and large blocks come from cached mappings (row_memory.h), which
+// neither fault again nor stay with the thread.
+inline constexpr std::size_t kPlaneTableWordLimit = std::size_t{1} << 17;
 
 inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
   const std::size_t words =
@@ -195,8 +201,8 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
 // Otherwise, where all units of both sides lie below 256, as in Latin-1
 // text, the byte tables serve them; failing that, the
 // pattern takes a table per byte of the unit (see UnitTable and
-// BytePlaneTable), and a pattern too long for those (over 1,024 16-bit
-// units) ids from a small hash table built for it.
+// BytePlaneTable), and a pattern too long for those (a plane table over
+// kPlaneTableWordLimit words) ids from a small hash table built for it.
 template <typename Slice>
 int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
   using Unit = typename Slice::Element;
@@ -213,7 +219,7 @@ int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
   }
   using PlaneTable = block_match::BytePlaneTable<Unit>;
   const typename PlaneTable::Layout layout(pattern);
-  if (layout.words(pattern.size()) <= kLargeAlphabetWordLimit) {
+  if (layout.words(pattern.size()) <= kPlaneTableWordLimit) {
     std::pmr::memory_resource& resource = memory.resource();
     PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });

@@ -2,10 +2,12 @@
 
 #include <memory_resource>
 
+#include "custom_ops/edit_distance/kernel/row_memory.h"
+
 namespace qorv::functor {
 
 // Where the tables of one distance call take their memory from: a resource
-// the caller gives, or else the global allocator. It is looked up only
+// the caller gives, or else the row memory (row_memory.h). It is looked up only
 // when a table is made, so that calls that need no table pay nothing.
 class TableMemory {
  public:
@@ -14,7 +16,7 @@ class TableMemory {
       : resource_(&resource) {}
 
   std::pmr::memory_resource& resource() const {
-    return resource_ != nullptr ? *resource_ : *std::pmr::new_delete_resource();
+    return resource_ != nullptr ? *resource_ : row_memory();
   }
 
  private:
