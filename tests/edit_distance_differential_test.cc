@@ -468,6 +468,36 @@ TEST(MalformedUtf8, AtTheEdgesOfPatternsOfMoreThan64Units) {
   }
 }
 
+// A run of lead bytes that ends at the first difference leaves no position
+// both texts start a sequence at, so the whole run stays in the middles;
+// its units, equal in both, are cut after decoding. Runs of every lead
+// class and of lengths around their sequence sizes, then letters that
+// differ, or one text cut short inside the run.
+TEST(MalformedUtf8, RunsOfLeadBytesUpToTheFirstDifference) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  const auto letters = [&](int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += static_cast<char>(letter(random));
+    return text;
+  };
+  for (const char lead : {'\xC3', '\xE6', '\xF0', '\xF4'}) {
+    for (const int run : {64, 65, 66, 67, 300, 301, 302, 303}) {
+      const std::string leads(static_cast<std::size_t>(run), lead);
+      const std::string tail = letters(40);
+      ASSERT_TRUE(agrees_with_oracle(Encoding::kUtf8, leads + letters(40),
+                                     leads + letters(40)))
+          << "run " << run;
+      ASSERT_TRUE(agrees_with_oracle(Encoding::kUtf8, leads + tail,
+                                     leads.substr(1) + tail))
+          << "run " << run;
+      ASSERT_TRUE(
+          agrees_with_oracle(Encoding::kUtf8, leads + tail, leads + "x" + tail))
+          << "run " << run;
+    }
+  }
+}
+
 // Middles of one to five pieces, half of them ASCII letters, from none to
 // about a dozen bytes: short differing middles of several units each, of
 // every kind, malformed ones included, on both sides of the size at which a

@@ -80,6 +80,18 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
       Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);
 }
 
+// decoded_distance for middles of more than kShortMiddleBytes, which lose
+// the units they still share at their ends first. Bytes are cut only where
+// both texts start a sequence, and a run of lead bytes up to the first
+// difference (E6 E6 E6 ...) has no such position, so its bytes stay in the
+// middles however long it is; decoded, they are common units. Beside the
+// decoding of such middles the search costs little.
+int long_decoded_distance(std::string_view a, char16_t* a_units,
+                          std::string_view b, char16_t* b_units) {
+  return bit_parallel::sequence_distance(decoded(a, a_units),
+                                         decoded(b, b_units), TableMemory());
+}
+
 // Room for the units of a decoded text and their padding, from the row
 // memory, as the tables of its distance.
 class UnitBuffer {
@@ -115,13 +127,12 @@ class UnitBuffer {
   if (a_units <= kStackUnits && b_units <= kStackUnits) {
     char16_t a_buffer[kStackUnits + kUnitPadding];
     char16_t b_buffer[kStackUnits + kUnitPadding];
-    return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
-                            TableMemory());
+    return long_decoded_distance(a_middle, a_buffer, b_middle, b_buffer);
   }
   const UnitBuffer a_buffer(a_units);
   const UnitBuffer b_buffer(b_units);
-  return decoded_distance(a_middle, a_buffer.units(), b_middle,
-                          b_buffer.units(), TableMemory());
+  return long_decoded_distance(a_middle, a_buffer.units(), b_middle,
+                               b_buffer.units());
 }
 
 // A middle that is one sequence of one to three bytes, one byte that
