@@ -98,6 +98,21 @@ bool decode_one(const std::uint8_t*& bytes, std::size_t left, char16_t*& out) {
     bytes += 3;
     return true;
   }
+  if (left >= 4 && (lead & 0xF8) == 0xF0) {
+    // A surrogate pair, or one unit for a value below 0x10000, chosen
+    // without a branch: the second store lands where the next unit goes
+    // when it does not count.
+    const std::uint32_t value =
+        ((lead & 0x07) << 18) | (continuation(bytes[1]) << 12) |
+        (continuation(bytes[2]) << 6) | continuation(bytes[3]);
+    const bool pair = value > 0xFFFF;
+    const std::uint32_t offset = value - 0x10000;
+    out[0] = static_cast<char16_t>(pair ? 0xD800 + (offset >> 10) : value);
+    out[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    out += pair ? 2 : 1;
+    bytes += 4;
+    return true;
+  }
   return decode_one(bytes, left, out);
 }
 
@@ -337,6 +352,219 @@ class OneOrTwoByteRun {
   std::uint64_t three_or_more_ = 0;
 };
 
+// The same kind of run that admits four-byte sequences as well, for text
+// with characters above U+FFFF, such as emoji, once a OneOrTwoByteRun stops
+// at one. Each four-byte sequence is a surrogate pair: the high unit in
+// the lead's lane, the low unit in the lane of its third byte. The run
+// ends before a three-byte lead, a byte that starts none, a four-byte
+// sequence whose value fits one unit (an overlong form), and a sequence
+// that does not end within the lanes; the general step takes those.
+template <int kWindows>
+class RunWithFourByteSequences {
+ public:
+  static constexpr int kLanes = 16 * kWindows;
+  using Windows = qorv::functor::Windows<kWindows>;
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
+  RunWithFourByteSequences(const Windows& input)
+      : input_(input) {
+    std::uint64_t three_or_more = 0;
+    std::uint64_t one_unit = 0;
+    #pragma GCC unroll 3
+    for (int w = 0; w < kWindows; ++w) {
+      const __m128i bytes = input.at[w];
+      two_byte_leads_.at[w] = lanes_equal(bytes, 0xE0, 0xC0);
+      four_byte_leads_.at[w] = lanes_equal(bytes, 0xF8, 0xF0);
+      const int shift = 16 * w;
+      two_byte_leads_bits_ |= bits_of(two_byte_leads_.at[w]) << shift;
+      four_byte_leads_bits_ |= bits_of(four_byte_leads_.at[w]) << shift;
+      continuations_ |= bits_of(lanes_equal(bytes, 0xC0, 0x80)) << shift;
+      three_or_more |= bits_of(lanes_equal(bytes, 0xE0, 0xE0)) << shift;
+      // 0xF0 before a byte whose bits 4 and 5 are clear: a value below
+      // 0x10000.
+      one_unit |= bits_of(_mm_and_si128(
+                      _mm_cmpeq_epi8(bytes,
+                                     _mm_set1_epi8(static_cast<char>(0xF0))),
+                      lanes_equal(following(w, 1), 0x30, 0)))
+                  << shift;
+    }
+    stops_ = (three_or_more & ~four_byte_leads_bits_) | one_unit;
+  }
+
+  // The bytes the run takes among the first `length` (1 to kLanes); 0 when
+  // the first byte starts no sequence of the run.
+  [[gnu::always_inline]] std::size_t taken(std::size_t length) const {
+    const std::uint64_t expected = expected_continuations();
+    const std::uint64_t mismatches = (continuations_ ^ expected) | stops_ |
+                                     (std::uint64_t{1} << length);
+    const int end = __builtin_ctzll(mismatches);
+    // The run ends at the start of the sequence that holds the first
+    // mismatch: the last lane up to it that is not a continuation due.
+    const std::uint64_t starts =
+        ~expected & ((std::uint64_t{2} << end) - 1);
+    return static_cast<std::size_t>(63 - __builtin_clzll(starts));
+  }
+
+  // Writes the units of the run when it takes `taken` bytes. Stores eight
+  // units at a time, so it may write up to eight units beyond the last of
+  // the run.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) void store(
+      std::size_t taken, char16_t*& out) const {
+    const std::uint64_t keep = (~continuations_ | four_byte_leads_bits_ << 2) &
+                               ((std::uint64_t{1} << taken) - 1);
+    #pragma GCC unroll 3
+    for (int w = 0; w < kWindows; ++w) {
+      const __m128i two_byte_leads = two_byte_leads_.at[w];
+      const __m128i four_byte_leads = four_byte_leads_.at[w];
+      // Lanes two after a four-byte lead: its third byte.
+      const __m128i thirds =
+          w == 0 ? _mm_slli_si128(four_byte_leads, 2)
+                 : _mm_alignr_epi8(four_byte_leads, four_byte_leads_.at[w - 1],
+                                   14);
+      // Each unit as first * multiplier + second over byte pairs: a lead's
+      // own bits, or a third byte's low four, times 64 plus the next byte's
+      // low six, or ASCII times 1.
+      const __m128i takes_next =
+          _mm_or_si128(_mm_or_si128(two_byte_leads, four_byte_leads), thirds);
+      const __m128i high_bits = _mm_or_si128(
+          _mm_or_si128(
+              _mm_and_si128(two_byte_leads,
+                            _mm_set1_epi8(static_cast<char>(0xE0))),
+              _mm_and_si128(four_byte_leads,
+                            _mm_set1_epi8(static_cast<char>(0xF8)))),
+          _mm_and_si128(thirds, _mm_set1_epi8(static_cast<char>(0xF0))));
+      const __m128i first = _mm_andnot_si128(high_bits, input_.at[w]);
+      const __m128i low_six = _mm_and_si128(takes_next, _mm_set1_epi8(0x3F));
+      const __m128i second = _mm_and_si128(following(w, 1), low_six);
+      const __m128i multiplier = _mm_add_epi8(low_six, _mm_set1_epi8(1));
+      // The two bits of a lead's third byte that end the high unit.
+      const __m128i third_high_two = _mm_and_si128(
+          _mm_and_si128(_mm_srli_epi16(following(w, 2), 4),
+                        _mm_set1_epi8(0x03)),
+          four_byte_leads);
+      const __m128i one = _mm_set1_epi8(1);
+      const __m128i zero = _mm_setzero_si128();
+      const int kept = static_cast<int>(keep >> (16 * w));
+      out += store_kept(
+          units(_mm_maddubs_epi16(_mm_unpacklo_epi8(first, second),
+                                  _mm_unpacklo_epi8(multiplier, one)),
+                _mm_unpacklo_epi8(four_byte_leads, four_byte_leads),
+                _mm_unpacklo_epi8(thirds, thirds),
+                _mm_unpacklo_epi8(third_high_two, zero)),
+          kept & 0xFF, out);
+      out += store_kept(
+          units(_mm_maddubs_epi16(_mm_unpackhi_epi8(first, second),
+                                  _mm_unpackhi_epi8(multiplier, one)),
+                _mm_unpackhi_epi8(four_byte_leads, four_byte_leads),
+                _mm_unpackhi_epi8(thirds, thirds),
+                _mm_unpackhi_epi8(third_high_two, zero)),
+          kept >> 8 & 0xFF, out);
+    }
+  }
+
+ private:
+  // The continuation bytes that the leads of the lanes call for.
+  std::uint64_t expected_continuations() const {
+    return two_byte_leads_bits_ << 1 | four_byte_leads_bits_ << 1 |
+           four_byte_leads_bits_ << 2 | four_byte_leads_bits_ << 3;
+  }
+
+  // The lanes `lanes` (1 or 2) further on than window `w`, zeros past the
+  // last window.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) __m128i following(
+      int w, int lanes) const {
+    if (w + 1 < kWindows) {
+      return lanes == 1 ? _mm_alignr_epi8(input_.at[w + 1], input_.at[w], 1)
+                        : _mm_alignr_epi8(input_.at[w + 1], input_.at[w], 2);
+    }
+    return lanes == 1 ? _mm_srli_si128(input_.at[w], 1)
+                      : _mm_srli_si128(input_.at[w], 2);
+  }
+
+  // 16-bit units from the pair values of their lanes: a four-byte lead's
+  // pair (the value's top nine bits) times 4 plus the two bits that follow
+  // them is the high unit less 0xD7C0, that is, less 0xD800 and the
+  // 0x10000 taken off the value first; a third byte's pair is the low unit
+  // less 0xDC00.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i units(
+      __m128i pairs, __m128i four_byte_leads, __m128i thirds,
+      __m128i third_high_two) {
+    const __m128i high = _mm_add_epi16(
+        _mm_add_epi16(_mm_slli_epi16(pairs, 2), third_high_two),
+        _mm_set1_epi16(static_cast<short>(0xD7C0)));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_andnot_si128(four_byte_leads, pairs),
+                     _mm_and_si128(four_byte_leads, high)),
+        _mm_and_si128(thirds, _mm_set1_epi16(static_cast<short>(0xDC00))));
+  }
+
+  // Lanes whose bits under `mask` are `value`.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
+  lanes_equal(__m128i bytes, int mask, int value) {
+    return _mm_cmpeq_epi8(
+        _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask))),
+        _mm_set1_epi8(static_cast<char>(value)));
+  }
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static std::uint64_t
+  bits_of(__m128i lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+  }
+
+  Windows input_;
+  Windows two_byte_leads_{};
+  Windows four_byte_leads_{};
+  std::uint64_t two_byte_leads_bits_ = 0;
+  std::uint64_t four_byte_leads_bits_ = 0;
+  std::uint64_t continuations_ = 0;
+  std::uint64_t stops_ = 0;
+};
+
+bool starts_four_byte(const std::uint8_t* bytes) {
+  return (bytes[0] & 0xF8) == 0xF0;
+}
+
+// Where a run ends: the bytes it took and the end of its units.
+struct RunEnd {
+  std::size_t taken;
+  char16_t* out;
+};
+
+template <int kWindows>
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline RunEnd
+run_with_four_byte_sequences(const Windows<kWindows>& windows,
+                             std::size_t length, char16_t* out) {
+  const RunWithFourByteSequences<kWindows> run(windows);
+  const std::size_t taken = run.taken(length);
+  run.store(taken, out);
+  return {taken, out};
+}
+
+// The run with four-byte sequences among the `length` (1 to 48) bytes at
+// `bytes`, its units written from `out`. Out of line and reading the bytes
+// again, so that the steps of other text keep their values in registers.
+__attribute__((target("ssse3"), noinline)) RunEnd
+decode_run_with_four_byte_sequences(const std::uint8_t* bytes,
+                                    std::size_t length, char16_t* out) {
+  const auto window = [bytes](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  if (length <= 16) {
+    return run_with_four_byte_sequences<1>({load_short(bytes, length)}, length,
+                                           out);
+  }
+  // The last window ends the bytes, zeros after them.
+  if (length <= 32) {
+    return run_with_four_byte_sequences<2>(
+        {window(0), shift_down(window(length - 16), 32 - length)}, length,
+        out);
+  }
+  return run_with_four_byte_sequences<3>(
+      {window(0), window(16), shift_down(window(length - 16), 48 - length)},
+      length, out);
+}
+
+
 // The units of the five three-byte sequences that would start at lanes 0,
 // 3, 6, 9 and 12 of `input`, in lanes 0 to 4; zeros in lanes 5 to 7.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline __m128i
@@ -416,11 +644,20 @@ struct Position {
   char16_t* out;
 };
 
-// The general step at `bytes`, where at least four bytes are left, so that
-// it never ends the decoding. Out of line, and with no reference to the
-// caller's variables, so that the wide steps keep theirs in registers.
-[[gnu::noinline]] Position general_step(const std::uint8_t* bytes,
-                                        char16_t* out) {
+// The step at `bytes`, where a run of ASCII and two-byte sequences takes
+// nothing and more than `kLanes` (16 or 32) bytes are left: from a
+// four-byte lead, a run with four-byte sequences as well over the next
+// kLanes bytes, which takes most of them in text with such characters;
+// else, or when that run takes nothing, the general step, which never ends
+// the decoding there. Out of line, and with no reference to the caller's
+// variables, so that the wide steps keep theirs in registers.
+template <std::size_t kLanes>
+__attribute__((target("ssse3"), noinline)) Position step_at_other_byte(
+    const std::uint8_t* bytes, char16_t* out) {
+  if (starts_four_byte(bytes)) {
+    const RunEnd run = decode_run_with_four_byte_sequences(bytes, kLanes, out);
+    if (run.taken != 0) return {bytes + run.taken, run.out};
+  }
   decode_one(bytes, 4, out);
   return {bytes, out};
 }
@@ -459,17 +696,35 @@ last_step(const std::uint8_t* bytes, std::size_t left, __m128i window,
              : decode_one_or_two_byte_run(window, left, out);
 }
 
+// A last step as last_step does it, or from a four-byte lead a run with
+// four-byte sequences as well.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline std::size_t
+last_step_with_four_byte_sequences(const std::uint8_t* bytes,
+                                   std::size_t left, __m128i window,
+                                   char16_t*& out) {
+  if (!starts_four_byte(bytes)) return last_step(bytes, left, window, out);
+  const RunEnd run = run_with_four_byte_sequences<1>({window}, left, out);
+  out = run.out;
+  return run.taken;
+}
+
 // What follows a last step that took `taken` of `left` bytes but not all:
-// the window moves down past them for another wide step, until one takes
+// the window moves down past them for another wide step, one that takes
+// four-byte sequences as well from a four-byte lead, until one takes
 // nothing; the scalar steps from there. Returns the end of the units.
 __attribute__((target("ssse3"), noinline)) char16_t* decode_last_rest(
     const std::uint8_t* bytes, std::size_t left, std::size_t taken,
     __m128i window, char16_t* out) {
+  // The last step stopped at its first byte: a four-byte lead, maybe.
+  if (taken == 0 && starts_four_byte(bytes)) {
+    taken = last_step_with_four_byte_sequences(bytes, left, window, out);
+    if (taken == left) return out;
+  }
   while (taken != 0) {
     bytes += taken;
     left -= taken;
     window = shift_down(window, taken);
-    taken = last_step(bytes, left, window, out);
+    taken = last_step_with_four_byte_sequences(bytes, left, window, out);
     if (taken == left) return out;
   }
   return decode_rest(bytes, left, out);
@@ -537,7 +792,7 @@ template <int kWindows>
     if (taken != 0) {
       bytes += taken;
     } else {
-      const Position after = general_step(bytes, out);
+      const Position after = step_at_other_byte<kLanes>(bytes, out);
       bytes = after.bytes;
       out = after.out;
     }
@@ -556,6 +811,23 @@ __attribute__((target("ssse3"), noinline)) char16_t* decode_by_windows(
   const __m128i last16 =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
   return decode_last(bytes, left, shift_down(last16, 16 - left), out);
+}
+
+// The rest of a text, from `bytes` to `end`, 1 to 48 bytes and 16 bytes or
+// more before `end`, where a run of ASCII and two-byte sequences stopped.
+// From a four-byte lead, one run with four-byte sequences as well, which
+// takes all of it in most texts with such characters; what is left by
+// single windows. Returns the end of the units.
+__attribute__((target("ssse3"), noinline)) char16_t* decode_after_run(
+    const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
+  if (starts_four_byte(bytes)) {
+    const RunEnd run = decode_run_with_four_byte_sequences(
+        bytes, static_cast<std::size_t>(end - bytes), out);
+    bytes += run.taken;
+    out = run.out;
+    if (bytes == end) return out;
+  }
+  return decode_by_windows(bytes, end, out);
 }
 
 // The last 17 to 32 bytes of a text, from `bytes` to `end`: one step over
@@ -577,7 +849,7 @@ decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
                _mm_srli_si128(windows.at[1], 1)},
               taken, out);
     if (taken == left) return out;
-    bytes += taken;
+    return decode_after_run(bytes + taken, end, out);
   }
   return decode_by_windows(bytes, end, out);
 }
@@ -680,7 +952,7 @@ decode_three_windows(const std::uint8_t* bytes, std::size_t size,
              _mm_srli_si128(windows.at[2], 1)},
             taken, out);
   if (taken == size) return out;
-  return decode_by_windows(bytes + taken, end, out);
+  return decode_after_run(bytes + taken, end, out);
 }
 
 __attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
