@@ -644,19 +644,29 @@ struct Position {
   char16_t* out;
 };
 
-// The step at `bytes`, where a run of ASCII and two-byte sequences takes
-// nothing and more than `kLanes` (16 or 32) bytes are left: from a
-// four-byte lead, a run with four-byte sequences as well over the next
-// kLanes bytes, which takes most of them in text with such characters;
-// else, or when that run takes nothing, the general step, which never ends
-// the decoding there. Out of line, and with no reference to the caller's
-// variables, so that the wide steps keep theirs in registers.
+// The steps from `bytes`, where a run of ASCII and two-byte sequences
+// takes nothing, to `end`, more than `kLanes` (16 or 32) bytes on. From a
+// four-byte lead, runs with four-byte sequences as well, kLanes bytes at a
+// time, then the last ones, until one takes nothing or the text ends: text
+// with one such character most often has more. When the first takes
+// nothing, or at any other byte, the general step, which never ends the
+// decoding there. Returns where they stop. Out of line, and with no
+// reference to the caller's variables, so that the wide steps keep theirs
+// in registers.
 template <std::size_t kLanes>
-__attribute__((target("ssse3"), noinline)) Position step_at_other_byte(
-    const std::uint8_t* bytes, char16_t* out) {
+__attribute__((target("ssse3"), noinline)) Position steps_at_other_byte(
+    const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
   if (starts_four_byte(bytes)) {
-    const RunEnd run = decode_run_with_four_byte_sequences(bytes, kLanes, out);
-    if (run.taken != 0) return {bytes + run.taken, run.out};
+    const std::uint8_t* const start = bytes;
+    while (bytes != end) {
+      const std::size_t left = static_cast<std::size_t>(end - bytes);
+      const RunEnd run = decode_run_with_four_byte_sequences(
+          bytes, left < kLanes ? left : kLanes, out);
+      if (run.taken == 0) break;
+      bytes += run.taken;
+      out = run.out;
+    }
+    if (bytes != start) return {bytes, out};
   }
   decode_one(bytes, 4, out);
   return {bytes, out};
@@ -792,7 +802,7 @@ template <int kWindows>
     if (taken != 0) {
       bytes += taken;
     } else {
-      const Position after = step_at_other_byte<kLanes>(bytes, out);
+      const Position after = steps_at_other_byte<kLanes>(bytes, end, out);
       bytes = after.bytes;
       out = after.out;
     }
