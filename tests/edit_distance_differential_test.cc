@@ -161,6 +161,16 @@ std::vector<PieceAlphabet> alphabets() {
        utf8_of(0x1F680)},
       {"collidingUnits", colliding_pieces(), utf8_of(0x100), utf8_of(0x4100),
        utf8_of(0x4141), utf8_of(0x100), utf8_of(0x4100)},
+      // Letters with a character above U+FFFF now and then, as emoji
+      // appear in text, some of them malformed: above U+10FFFF, an
+      // overlong form of one unit, a lead taking letters.
+      {"lettersWithFourByteCharacters",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+        "\xC3\xA9", "\xF0\x9F\x98\x80", "\xF0\x9F\x9A\x80",
+        "\xF0\x9F\x98\x81", "\xF4\x90\x80\x80", "\xF0\x80\x81\x81",
+        "\xF0" "abc"},
+       "a", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", "\xF0\x9F\x98\x80",
+       "\xF0\x9F\x9A\x80"},
       {"mixedAndMalformed",
        {"a", "b", "\xC3\xA9", "\xC4\x80", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
         "\x80", "\xBF", "\xF8", "\xFF", "\xC0\x80", "\xE0\x80\x80",

@@ -368,107 +368,112 @@ class RunWithFourByteSequences {
   [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
   RunWithFourByteSequences(const Windows& input)
       : input_(input) {
-    std::uint64_t three_or_more = 0;
-    std::uint64_t one_unit = 0;
     #pragma GCC unroll 3
     for (int w = 0; w < kWindows; ++w) {
       const __m128i bytes = input.at[w];
-      two_byte_leads_.at[w] = lanes_equal(bytes, 0xE0, 0xC0);
-      four_byte_leads_.at[w] = lanes_equal(bytes, 0xF8, 0xF0);
+      const __m128i four_byte_leads = lanes_equal(bytes, 0xF8, 0xF0);
+      // Three-byte leads and bytes that start none, and 0xF0 before a byte
+      // whose bits 4 and 5 are clear: a value below 0x10000.
+      const __m128i stops = _mm_or_si128(
+          _mm_andnot_si128(four_byte_leads, lanes_equal(bytes, 0xE0, 0xE0)),
+          _mm_and_si128(
+              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
+              lanes_equal(following(w, 1), 0x30, 0)));
       const int shift = 16 * w;
-      two_byte_leads_bits_ |= bits_of(two_byte_leads_.at[w]) << shift;
-      four_byte_leads_bits_ |= bits_of(four_byte_leads_.at[w]) << shift;
+      two_byte_leads_ |= bits_of(lanes_equal(bytes, 0xE0, 0xC0)) << shift;
+      four_byte_leads_ |= bits_of(four_byte_leads) << shift;
       continuations_ |= bits_of(lanes_equal(bytes, 0xC0, 0x80)) << shift;
-      three_or_more |= bits_of(lanes_equal(bytes, 0xE0, 0xE0)) << shift;
-      // 0xF0 before a byte whose bits 4 and 5 are clear: a value below
-      // 0x10000.
-      one_unit |= bits_of(_mm_and_si128(
-                      _mm_cmpeq_epi8(bytes,
-                                     _mm_set1_epi8(static_cast<char>(0xF0))),
-                      lanes_equal(following(w, 1), 0x30, 0)))
-                  << shift;
+      stops_ |= bits_of(stops) << shift;
     }
-    stops_ = (three_or_more & ~four_byte_leads_bits_) | one_unit;
   }
 
   // The bytes the run takes among the first `length` (1 to kLanes); 0 when
   // the first byte starts no sequence of the run.
   [[gnu::always_inline]] std::size_t taken(std::size_t length) const {
-    const std::uint64_t expected = expected_continuations();
+    const std::uint64_t expected = two_byte_leads_ << 1 |
+                                   four_byte_leads_ << 1 |
+                                   four_byte_leads_ << 2 |
+                                   four_byte_leads_ << 3;
     const std::uint64_t mismatches = (continuations_ ^ expected) | stops_ |
                                      (std::uint64_t{1} << length);
     const int end = __builtin_ctzll(mismatches);
     // The run ends at the start of the sequence that holds the first
-    // mismatch: the last lane up to it that is not a continuation due.
-    const std::uint64_t starts =
-        ~expected & ((std::uint64_t{2} << end) - 1);
+    // mismatch: the last lane up to it where no continuation byte is due.
+    const std::uint64_t starts = ~expected & ((std::uint64_t{2} << end) - 1);
     return static_cast<std::size_t>(63 - __builtin_clzll(starts));
   }
 
   // Writes the units of the run when it takes `taken` bytes. Stores eight
   // units at a time, so it may write up to eight units beyond the last of
   // the run.
+  //
+  // Within the run, a lane's high four bits tell what it holds: ASCII, a
+  // continuation byte, a two-byte lead or a four-byte lead. Each unit is
+  // (first * multiplier + second) * factor + addend: first holds the
+  // lane's own bits, second the next byte's low six, and factor and addend
+  // turn a four-byte lead's top nine bits of the value and the two after
+  // them (in its third byte) into the high unit, less 0xD800 and the
+  // 0x10000 taken off the value first, and a third byte's low four bits
+  // with the fourth byte's six into the low unit. Lanes of other
+  // continuation bytes are not kept.
   [[gnu::always_inline]] __attribute__((target("ssse3"))) void store(
       std::size_t taken, char16_t*& out) const {
-    const std::uint64_t keep = (~continuations_ | four_byte_leads_bits_ << 2) &
+    const std::uint64_t keep = (~continuations_ | four_byte_leads_ << 2) &
                                ((std::uint64_t{1} << taken) - 1);
+    const auto by_high_four = [](std::uint8_t ascii, std::uint8_t continuation,
+                                 std::uint8_t two_byte_lead,
+                                 std::uint8_t four_byte_lead) {
+      const auto a = static_cast<char>(ascii);
+      const auto c = static_cast<char>(continuation);
+      const auto t = static_cast<char>(two_byte_lead);
+      return _mm_setr_epi8(a, a, a, a, a, a, a, a, c, c, c, c, t, t, 0,
+                           static_cast<char>(four_byte_lead));
+    };
+    const __m128i own_bits_cleared = by_high_four(0x00, 0xF0, 0xE0, 0xF8);
+    const __m128i multipliers = by_high_four(1, 64, 64, 64);
+    const __m128i next_bits = by_high_four(0, 0x3F, 0x3F, 0x3F);
+    const __m128i factors = by_high_four(1, 1, 1, 4);
+    const __m128i addend_high = by_high_four(0, 0xDC, 0, 0xD7);
+    const __m128i addend_low = by_high_four(0, 0, 0, 0xC0);
+    const __m128i third_byte_bits = by_high_four(0, 0, 0, 0x03);
     #pragma GCC unroll 3
     for (int w = 0; w < kWindows; ++w) {
-      const __m128i two_byte_leads = two_byte_leads_.at[w];
-      const __m128i four_byte_leads = four_byte_leads_.at[w];
-      // Lanes two after a four-byte lead: its third byte.
-      const __m128i thirds =
-          w == 0 ? _mm_slli_si128(four_byte_leads, 2)
-                 : _mm_alignr_epi8(four_byte_leads, four_byte_leads_.at[w - 1],
-                                   14);
-      // Each unit as first * multiplier + second over byte pairs: a lead's
-      // own bits, or a third byte's low four, times 64 plus the next byte's
-      // low six, or ASCII times 1.
-      const __m128i takes_next =
-          _mm_or_si128(_mm_or_si128(two_byte_leads, four_byte_leads), thirds);
-      const __m128i high_bits = _mm_or_si128(
-          _mm_or_si128(
-              _mm_and_si128(two_byte_leads,
-                            _mm_set1_epi8(static_cast<char>(0xE0))),
-              _mm_and_si128(four_byte_leads,
-                            _mm_set1_epi8(static_cast<char>(0xF8)))),
-          _mm_and_si128(thirds, _mm_set1_epi8(static_cast<char>(0xF0))));
-      const __m128i first = _mm_andnot_si128(high_bits, input_.at[w]);
-      const __m128i low_six = _mm_and_si128(takes_next, _mm_set1_epi8(0x3F));
-      const __m128i second = _mm_and_si128(following(w, 1), low_six);
-      const __m128i multiplier = _mm_add_epi8(low_six, _mm_set1_epi8(1));
-      // The two bits of a lead's third byte that end the high unit.
-      const __m128i third_high_two = _mm_and_si128(
+      const __m128i bytes = input_.at[w];
+      const __m128i high_four = high_four_bits(bytes);
+      const __m128i first =
+          _mm_andnot_si128(look_up(own_bits_cleared, high_four), bytes);
+      const __m128i second =
+          _mm_and_si128(following(w, 1), look_up(next_bits, high_four));
+      const __m128i multiplier = look_up(multipliers, high_four);
+      const __m128i factor = look_up(factors, high_four);
+      const __m128i low = _mm_or_si128(
+          look_up(addend_low, high_four),
           _mm_and_si128(_mm_srli_epi16(following(w, 2), 4),
-                        _mm_set1_epi8(0x03)),
-          four_byte_leads);
+                        look_up(third_byte_bits, high_four)));
+      const __m128i high = look_up(addend_high, high_four);
       const __m128i one = _mm_set1_epi8(1);
       const __m128i zero = _mm_setzero_si128();
       const int kept = static_cast<int>(keep >> (16 * w));
       out += store_kept(
-          units(_mm_maddubs_epi16(_mm_unpacklo_epi8(first, second),
-                                  _mm_unpacklo_epi8(multiplier, one)),
-                _mm_unpacklo_epi8(four_byte_leads, four_byte_leads),
-                _mm_unpacklo_epi8(thirds, thirds),
-                _mm_unpacklo_epi8(third_high_two, zero)),
+          _mm_add_epi16(
+              _mm_mullo_epi16(
+                  _mm_maddubs_epi16(_mm_unpacklo_epi8(first, second),
+                                    _mm_unpacklo_epi8(multiplier, one)),
+                  _mm_unpacklo_epi8(factor, zero)),
+              _mm_unpacklo_epi8(low, high)),
           kept & 0xFF, out);
       out += store_kept(
-          units(_mm_maddubs_epi16(_mm_unpackhi_epi8(first, second),
-                                  _mm_unpackhi_epi8(multiplier, one)),
-                _mm_unpackhi_epi8(four_byte_leads, four_byte_leads),
-                _mm_unpackhi_epi8(thirds, thirds),
-                _mm_unpackhi_epi8(third_high_two, zero)),
+          _mm_add_epi16(
+              _mm_mullo_epi16(
+                  _mm_maddubs_epi16(_mm_unpackhi_epi8(first, second),
+                                    _mm_unpackhi_epi8(multiplier, one)),
+                  _mm_unpackhi_epi8(factor, zero)),
+              _mm_unpackhi_epi8(low, high)),
           kept >> 8 & 0xFF, out);
     }
   }
 
  private:
-  // The continuation bytes that the leads of the lanes call for.
-  std::uint64_t expected_continuations() const {
-    return two_byte_leads_bits_ << 1 | four_byte_leads_bits_ << 1 |
-           four_byte_leads_bits_ << 2 | four_byte_leads_bits_ << 3;
-  }
-
   // The lanes `lanes` (1 or 2) further on than window `w`, zeros past the
   // last window.
   [[gnu::always_inline]] __attribute__((target("ssse3"))) __m128i following(
@@ -481,21 +486,15 @@ class RunWithFourByteSequences {
                       : _mm_srli_si128(input_.at[w], 2);
   }
 
-  // 16-bit units from the pair values of their lanes: a four-byte lead's
-  // pair (the value's top nine bits) times 4 plus the two bits that follow
-  // them is the high unit less 0xD7C0, that is, less 0xD800 and the
-  // 0x10000 taken off the value first; a third byte's pair is the low unit
-  // less 0xDC00.
-  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i units(
-      __m128i pairs, __m128i four_byte_leads, __m128i thirds,
-      __m128i third_high_two) {
-    const __m128i high = _mm_add_epi16(
-        _mm_add_epi16(_mm_slli_epi16(pairs, 2), third_high_two),
-        _mm_set1_epi16(static_cast<short>(0xD7C0)));
-    return _mm_or_si128(
-        _mm_or_si128(_mm_andnot_si128(four_byte_leads, pairs),
-                     _mm_and_si128(four_byte_leads, high)),
-        _mm_and_si128(thirds, _mm_set1_epi16(static_cast<short>(0xDC00))));
+  // The entry of `table` for each lane's high four bits.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
+  look_up(__m128i table, __m128i high_four) {
+    return _mm_shuffle_epi8(table, high_four);
+  }
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
+  high_four_bits(__m128i bytes) {
+    return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
   }
 
   // Lanes whose bits under `mask` are `value`.
@@ -512,10 +511,8 @@ class RunWithFourByteSequences {
   }
 
   Windows input_;
-  Windows two_byte_leads_{};
-  Windows four_byte_leads_{};
-  std::uint64_t two_byte_leads_bits_ = 0;
-  std::uint64_t four_byte_leads_bits_ = 0;
+  std::uint64_t two_byte_leads_ = 0;
+  std::uint64_t four_byte_leads_ = 0;
   std::uint64_t continuations_ = 0;
   std::uint64_t stops_ = 0;
 };
