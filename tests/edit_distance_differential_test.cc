@@ -409,6 +409,9 @@ TEST(AsciiTexts, LongPairsPastTheAllocatorLimit) {
 // differ. Prefixes end inside characters or on malformed bytes, middles
 // finish those characters (or not), and suffixes start with continuation
 // bytes that may belong to the character before them in one text only.
+// Middles of one sequence each, as a single edit leaves, include four-byte
+// sequences of one unit and of two, against sequences of either of their
+// two units.
 const std::vector<std::string>& affix_prefixes() {
   static const std::vector<std::string> kPrefixes = {
       "", "ab", "ab\xC3\xA9", "ab\xC3", "ab\xE4", "ab\xE4\xB8", "ab\xF0",
@@ -423,7 +426,8 @@ const std::vector<std::string>& affix_middles() {
       "", "c", "\xA9", "\xAD", "\xB8\xAD", "\x98\x80", "\x80\x80\x80",
       "\xC3\xA9", "\xC5\xA1", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE4",
       "\xF0\x9F", "\xE4" "cd", "\xC0\x80", "\xE0\x80\x80", "\xF0\x80\x81\x81",
-      "\xED\xA0\xBD", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8", "\xFF"};
+      "\xED\xA0\xBD", "\xED\xB8\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF",
+      "\xF0" "abc", "\xF8", "\xFF"};
   return kMiddles;
 }
 
