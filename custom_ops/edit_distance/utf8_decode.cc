@@ -793,12 +793,12 @@ template <int kWindows>
       bytes += taken;
       continue;
     }
-    // Another kind of byte among these: the run before it.
+    // Another kind of byte among these: the run before it, then, when that
+    // byte is a four-byte lead, the steps for text with such characters.
     const std::size_t taken = run.taken(kLanes, 1);
     run.store(next, taken, out);
-    if (taken != 0) {
-      bytes += taken;
-    } else {
+    bytes += taken;
+    if (taken == 0 || (end - bytes > kLanes && starts_four_byte(bytes))) {
       const Position after = steps_at_other_byte<kLanes>(bytes, end, out);
       bytes = after.bytes;
       out = after.out;
