@@ -820,26 +820,24 @@ __attribute__((target("ssse3"), noinline)) char16_t* decode_by_windows(
   return decode_last(bytes, left, shift_down(last16, 16 - left), out);
 }
 
-// The rest of a text, from `bytes` to `end`, 1 to 48 bytes and 16 bytes or
-// more before `end`, where a run of ASCII and two-byte sequences stopped.
-// From a four-byte lead, one run with four-byte sequences as well, which
-// takes all of it in most texts with such characters; what is left by
-// single windows. Returns the end of the units.
-__attribute__((target("ssse3"), noinline)) char16_t* decode_after_run(
-    const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
-  if (starts_four_byte(bytes)) {
-    const RunEnd run = decode_run_with_four_byte_sequences(
-        bytes, static_cast<std::size_t>(end - bytes), out);
-    bytes += run.taken;
-    out = run.out;
-    if (bytes == end) return out;
-  }
-  return decode_by_windows(bytes, end, out);
+// A text of 17 to 48 bytes, from `bytes` to `end`, where a run of ASCII
+// and two-byte sequences stopped at a four-byte lead: one run with
+// four-byte sequences as well, which takes all of it in most texts with
+// such characters; what is left by single windows. Returns the end of the
+// units.
+__attribute__((target("ssse3"), noinline)) char16_t*
+decode_with_four_byte_sequences(const std::uint8_t* bytes,
+                                const std::uint8_t* end, char16_t* out) {
+  const auto size = static_cast<std::size_t>(end - bytes);
+  const RunEnd run = decode_run_with_four_byte_sequences(bytes, size, out);
+  if (run.taken == size) return run.out;
+  return decode_by_windows(bytes + run.taken, end, run.out);
 }
 
 // The last 17 to 32 bytes of a text, from `bytes` to `end`: one step over
-// the two windows that end the text, which takes them all in most texts;
-// the rest by single windows. Returns the end of the units.
+// the two windows that end the text, which takes them all in most texts,
+// or when it stops at a four-byte lead, one that takes four-byte sequences
+// as well; the rest by single windows. Returns the end of the units.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
 decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
                         char16_t* out) {
@@ -852,11 +850,14 @@ decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
                    32 - left)};
     const OneOrTwoByteRun<2> run(windows);
     const std::size_t taken = run.taken(left, 0);
+    if (taken != left && starts_four_byte(bytes + taken)) {
+      return decode_with_four_byte_sequences(bytes, end, out);
+    }
     run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
                _mm_srli_si128(windows.at[1], 1)},
               taken, out);
     if (taken == left) return out;
-    return decode_after_run(bytes + taken, end, out);
+    bytes += taken;
   }
   return decode_by_windows(bytes, end, out);
 }
@@ -940,8 +941,9 @@ decode_short_three_byte_text(const std::uint8_t* bytes, std::size_t size,
 
 // Texts of 33 to 48 bytes that do not start with a three-byte lead: one
 // step over the whole text as three windows, the third ending it, which
-// takes all of it in most texts; the rest by single windows. Returns the
-// end of the units.
+// takes all of it in most texts, or when it stops at a four-byte lead, one
+// that takes four-byte sequences as well; the rest by single windows.
+// Returns the end of the units.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
 decode_three_windows(const std::uint8_t* bytes, std::size_t size,
                      char16_t* out) {
@@ -954,12 +956,15 @@ decode_three_windows(const std::uint8_t* bytes, std::size_t size,
                  48 - size)};
   const OneOrTwoByteRun<3> run(windows);
   const std::size_t taken = run.taken(size, 0);
+  if (taken != size && starts_four_byte(bytes + taken)) {
+    return decode_with_four_byte_sequences(bytes, end, out);
+  }
   run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
              _mm_alignr_epi8(windows.at[2], windows.at[1], 1),
              _mm_srli_si128(windows.at[2], 1)},
             taken, out);
   if (taken == size) return out;
-  return decode_after_run(bytes + taken, end, out);
+  return decode_by_windows(bytes + taken, end, out);
 }
 
 __attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
