@@ -561,7 +561,6 @@ decode_run_with_four_byte_sequences(const std::uint8_t* bytes,
       length, out);
 }
 
-
 // The units of the five three-byte sequences that would start at lanes 0,
 // 3, 6, 9 and 12 of `input`, in lanes 0 to 4; zeros in lanes 5 to 7.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline __m128i
@@ -642,14 +641,13 @@ struct Position {
 };
 
 // The steps from `bytes`, where a run of ASCII and two-byte sequences
-// takes nothing, to `end`, more than `kLanes` (16 or 32) bytes on. From a
+// stopped, to `end`, more than `kLanes` (16 or 32) bytes on. From a
 // four-byte lead, runs with four-byte sequences as well, kLanes bytes at a
-// time, then the last ones, until one takes nothing or the text ends: text
-// with one such character most often has more. When the first takes
-// nothing, or at any other byte, the general step, which never ends the
-// decoding there. Returns where they stop. Out of line, and with no
-// reference to the caller's variables, so that the wide steps keep theirs
-// in registers.
+// time, then the last ones, until one takes nothing or the text ends. When
+// the first takes nothing, or at any other byte, the general step, which
+// never ends the decoding there. Returns where they stop. Out of line, and
+// with no reference to the caller's variables, so that the wide steps keep
+// theirs in registers.
 template <std::size_t kLanes>
 __attribute__((target("ssse3"), noinline)) Position steps_at_other_byte(
     const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
@@ -722,7 +720,8 @@ last_step_with_four_byte_sequences(const std::uint8_t* bytes,
 __attribute__((target("ssse3"), noinline)) char16_t* decode_last_rest(
     const std::uint8_t* bytes, std::size_t left, std::size_t taken,
     __m128i window, char16_t* out) {
-  // The last step stopped at its first byte: a four-byte lead, maybe.
+  // A last step that took nothing stopped at its first byte, which may be
+  // a four-byte lead.
   if (taken == 0 && starts_four_byte(bytes)) {
     taken = last_step_with_four_byte_sequences(bytes, left, window, out);
     if (taken == left) return out;

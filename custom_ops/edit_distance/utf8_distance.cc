@@ -223,11 +223,12 @@ int lone_sequences_distance(std::string_view a_middle,
   return a_units + b_units - both - both * static_cast<int>(a_unit == b_unit);
 }
 
-// A four-byte sequence of at most kFourByteSequenceBytes, the whole of a
-// middle: its units, two (a surrogate pair) for a value above 0xFFFF, else
-// one. Returns their number, 0 when the middle is no such sequence.
+// The bytes of a four-byte sequence.
 constexpr std::size_t kFourByteSequenceBytes = 4;
 
+// The units of `middle` when it is one four-byte sequence and nothing
+// else: two (a surrogate pair) for a value above 0xFFFF, else one. Returns
+// their number, 0 for any other middle.
 int four_byte_sequence_units(std::string_view middle, char16_t (&units)[2]) {
   if (middle.size() != kFourByteSequenceBytes ||
       (static_cast<unsigned char>(middle[0]) & 0xF8) != 0xF0) {
@@ -271,7 +272,7 @@ int lone_four_byte_sequences_distance(std::string_view a_middle,
   if (b_size == 0) b_size = lone(b_middle, b);
   if (a_size < 0 || b_size < 0) return -1;
   if (a_size == 0 || b_size == 0) return a_size + b_size;
-  // Two units against two: at most one substitution each.
+  // As many units on both sides: a substitution for each pair that differs.
   if (a_size == b_size) {
     return static_cast<int>(a[0] != b[0]) +
            (a_size == 2 ? static_cast<int>(a[1] != b[1]) : 0);
