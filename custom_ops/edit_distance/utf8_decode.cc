@@ -537,9 +537,14 @@ run_with_four_byte_sequences(const Windows<kWindows>& windows,
   return {taken, out};
 }
 
-// The run with four-byte sequences among the `length` (1 to 48) bytes at
-// `bytes`, its units written from `out`. Out of line and reading the bytes
-// again, so that the steps of other text keep their values in registers.
+// The most bytes that one run with four-byte sequences reads: three
+// windows.
+constexpr std::size_t kMostRunBytes = 48;
+
+// The run with four-byte sequences among the `length` (1 to kMostRunBytes)
+// bytes at `bytes`, its units written from `out`. Out of line and reading
+// the bytes again, so that the steps of other text keep their values in
+// registers.
 __attribute__((target("ssse3"), noinline)) RunEnd
 decode_run_with_four_byte_sequences(const std::uint8_t* bytes,
                                     std::size_t length, char16_t* out) {
@@ -643,11 +648,11 @@ struct Position {
 // The steps from `bytes`, where a run of ASCII and two-byte sequences
 // stopped, to `end`, more than `kLanes` (16 or 32) bytes on. From a
 // four-byte lead, runs with four-byte sequences as well, kLanes bytes at a
-// time, then the last ones, until one takes nothing or the text ends. When
-// the first takes nothing, or at any other byte, the general step, which
-// never ends the decoding there. Returns where they stop. Out of line, and
-// with no reference to the caller's variables, so that the wide steps keep
-// theirs in registers.
+// time, then the last kMostRunBytes or fewer in one, until one takes
+// nothing or the text ends. When the first takes nothing, or at any other
+// byte, the general step, which never ends the decoding there. Returns
+// where they stop. Out of line, and with no reference to the caller's
+// variables, so that the wide steps keep theirs in registers.
 template <std::size_t kLanes>
 __attribute__((target("ssse3"), noinline)) Position steps_at_other_byte(
     const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
@@ -656,7 +661,7 @@ __attribute__((target("ssse3"), noinline)) Position steps_at_other_byte(
     while (bytes != end) {
       const std::size_t left = static_cast<std::size_t>(end - bytes);
       const RunEnd run = decode_run_with_four_byte_sequences(
-          bytes, left < kLanes ? left : kLanes, out);
+          bytes, left <= kMostRunBytes ? left : kLanes, out);
       if (run.taken == 0) break;
       bytes += run.taken;
       out = run.out;
