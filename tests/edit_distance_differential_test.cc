@@ -161,6 +161,16 @@ std::vector<PieceAlphabet> alphabets() {
        utf8_of(0x1F680)},
       {"collidingUnits", colliding_pieces(), utf8_of(0x100), utf8_of(0x4100),
        utf8_of(0x4141), utf8_of(0x100), utf8_of(0x4100)},
+      // Letters with a character above U+FFFF now and then, as emoji
+      // appear in text, some of them malformed: above U+10FFFF, an
+      // overlong form of one unit, a lead taking letters.
+      {"lettersWithFourByteCharacters",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+        "\xC3\xA9", "\xF0\x9F\x98\x80", "\xF0\x9F\x9A\x80",
+        "\xF0\x9F\x98\x81", "\xF4\x90\x80\x80", "\xF0\x80\x81\x81",
+        "\xF0" "abc"},
+       "a", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", "\xF0\x9F\x98\x80",
+       "\xF0\x9F\x9A\x80"},
       {"mixedAndMalformed",
        {"a", "b", "\xC3\xA9", "\xC4\x80", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
         "\x80", "\xBF", "\xF8", "\xFF", "\xC0\x80", "\xE0\x80\x80",
@@ -404,6 +414,9 @@ TEST(AsciiTexts, PairsAroundSixKibTogether) {
 // differ. Prefixes end inside characters or on malformed bytes, middles
 // finish those characters (or not), and suffixes start with continuation
 // bytes that may belong to the character before them in one text only.
+// Middles of one sequence each, as a single edit leaves, include four-byte
+// sequences of one unit and of two, against sequences of either of their
+// two units.
 const std::vector<std::string>& affix_prefixes() {
   static const std::vector<std::string> kPrefixes = {
       "", "ab", "ab\xC3\xA9", "ab\xC3", "ab\xE4", "ab\xE4\xB8", "ab\xF0",
@@ -418,7 +431,8 @@ const std::vector<std::string>& affix_middles() {
       "", "c", "\xA9", "\xAD", "\xB8\xAD", "\x98\x80", "\x80\x80\x80",
       "\xC3\xA9", "\xC5\xA1", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE4",
       "\xF0\x9F", "\xE4" "cd", "\xC0\x80", "\xE0\x80\x80", "\xF0\x80\x81\x81",
-      "\xED\xA0\xBD", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8", "\xFF"};
+      "\xED\xA0\xBD", "\xED\xB8\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF",
+      "\xF0" "abc", "\xF8", "\xFF"};
   return kMiddles;
 }
 

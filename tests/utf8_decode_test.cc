@@ -1,8 +1,10 @@
 // decode_utf8_units against the reference decoder (support/reference_utf8.h),
 // which shares no code with the library. The decoder works in windows of
 // 16 bytes, one or two at a time (15 or 30 bytes of three-byte text),
-// treats the last 32 bytes of a text apart, and takes texts of up to 48
-// bytes whole from two to four windows read inside them, so the texts put
+// treats the last 32 bytes of a text apart, takes texts of up to 48 bytes
+// whole from two to four windows read inside them, and from a four-byte
+// lead on takes up to 48 bytes at a time with steps of their own, so the
+// texts put
 // every kind of byte, well-formed or not, at every distance from the start
 // and from the end, across more than one step of two windows. Each text
 // sits in a heap block of its exact size, and the units in one of exactly
@@ -65,12 +67,13 @@ std::string hex(const std::string& text) {
   return out;
 }
 
-// Texts of a run of one kind of character with one other piece put at each
-// byte position: where a wide step stops, hands over to a narrower one, or
-// meets the end.
+// Texts of a run of one kind of character, or of letters with a four-byte
+// character among them, with one other piece put at each byte position:
+// where a wide step stops, hands over to a narrower one, or meets the end.
 TEST(Utf8Decode, RunsWithOnePieceAtEachPosition) {
-  const std::vector<std::string> runs = {"a", utf8_of(U'\u00E9'),
-                                         utf8_of(U'\u4E2D')};
+  const std::vector<std::string> runs = {
+      "a", utf8_of(U'\u00E9'), utf8_of(U'\u4E2D'), utf8_of(U'\U0001F600'),
+      "abc" + utf8_of(U'\U0001F680') + utf8_of(U'\u00E9') + "de"};
   const std::vector<std::string> pieces = {
       "",
       "\x80",              // stray continuation byte
@@ -86,6 +89,8 @@ TEST(Utf8Decode, RunsWithOnePieceAtEachPosition) {
       "\xF0\x80\x81\x81",  // overlong four-byte form
       "\xF7\xBF\xBF\xBF",  // largest four-byte value
       "\xF0\x9F\x98",      // four-byte lead with two followers
+      "\xF0" "abc",        // four-byte lead taking ASCII
+      "\xF4\x90\x80\x80",  // just above U+10FFFF
       utf8_of(U'\u00E9'),
       utf8_of(U'\u4E2D'),
       "z",

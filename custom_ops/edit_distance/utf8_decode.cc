@@ -98,6 +98,21 @@ bool decode_one(const std::uint8_t*& bytes, std::size_t left, char16_t*& out) {
     bytes += 3;
     return true;
   }
+  if (left >= 4 && (lead & 0xF8) == 0xF0) {
+    // A surrogate pair, or one unit for a value below 0x10000, chosen
+    // without a branch: the second store lands where the next unit goes
+    // when it does not count.
+    const std::uint32_t value =
+        ((lead & 0x07) << 18) | (continuation(bytes[1]) << 12) |
+        (continuation(bytes[2]) << 6) | continuation(bytes[3]);
+    const bool pair = value > 0xFFFF;
+    const std::uint32_t offset = value - 0x10000;
+    out[0] = static_cast<char16_t>(pair ? 0xD800 + (offset >> 10) : value);
+    out[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    out += pair ? 2 : 1;
+    bytes += 4;
+    return true;
+  }
   return decode_one(bytes, left, out);
 }
 
@@ -337,6 +352,220 @@ class OneOrTwoByteRun {
   std::uint64_t three_or_more_ = 0;
 };
 
+// The same kind of run that admits four-byte sequences as well, for text
+// with characters above U+FFFF, such as emoji, once a OneOrTwoByteRun stops
+// at one. Each four-byte sequence is a surrogate pair: the high unit in
+// the lead's lane, the low unit in the lane of its third byte. The run
+// ends before a three-byte lead, a byte that starts none, a four-byte
+// sequence whose value fits one unit (an overlong form), and a sequence
+// that does not end within the lanes; the general step takes those.
+template <int kWindows>
+class RunWithFourByteSequences {
+ public:
+  static constexpr int kLanes = 16 * kWindows;
+  using Windows = qorv::functor::Windows<kWindows>;
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
+  RunWithFourByteSequences(const Windows& input)
+      : input_(input) {
+    #pragma GCC unroll 3
+    for (int w = 0; w < kWindows; ++w) {
+      const __m128i bytes = input.at[w];
+      const __m128i four_byte_leads = lanes_equal(bytes, 0xF8, 0xF0);
+      // Three-byte leads and bytes that start none, and 0xF0 before a byte
+      // whose bits 4 and 5 are clear: a value below 0x10000.
+      const __m128i stops = _mm_or_si128(
+          _mm_andnot_si128(four_byte_leads, lanes_equal(bytes, 0xE0, 0xE0)),
+          _mm_and_si128(
+              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
+              lanes_equal(following(w, 1), 0x30, 0)));
+      const int shift = 16 * w;
+      two_byte_leads_ |= bits_of(lanes_equal(bytes, 0xE0, 0xC0)) << shift;
+      four_byte_leads_ |= bits_of(four_byte_leads) << shift;
+      continuations_ |= bits_of(lanes_equal(bytes, 0xC0, 0x80)) << shift;
+      stops_ |= bits_of(stops) << shift;
+    }
+  }
+
+  // The bytes the run takes among the first `length` (1 to kLanes); 0 when
+  // the first byte starts no sequence of the run.
+  [[gnu::always_inline]] std::size_t taken(std::size_t length) const {
+    const std::uint64_t expected = two_byte_leads_ << 1 |
+                                   four_byte_leads_ << 1 |
+                                   four_byte_leads_ << 2 |
+                                   four_byte_leads_ << 3;
+    const std::uint64_t mismatches = (continuations_ ^ expected) | stops_ |
+                                     (std::uint64_t{1} << length);
+    const int end = __builtin_ctzll(mismatches);
+    // The run ends at the start of the sequence that holds the first
+    // mismatch: the last lane up to it where no continuation byte is due.
+    const std::uint64_t starts = ~expected & ((std::uint64_t{2} << end) - 1);
+    return static_cast<std::size_t>(63 - __builtin_clzll(starts));
+  }
+
+  // Writes the units of the run when it takes `taken` bytes. Stores eight
+  // units at a time, so it may write up to eight units beyond the last of
+  // the run.
+  //
+  // Within the run, a lane's high four bits tell what it holds: ASCII, a
+  // continuation byte, a two-byte lead or a four-byte lead. Each unit is
+  // (first * multiplier + second) * factor + addend: first holds the
+  // lane's own bits, second the next byte's low six, and factor and addend
+  // turn a four-byte lead's top nine bits of the value and the two after
+  // them (in its third byte) into the high unit, less 0xD800 and the
+  // 0x10000 taken off the value first, and a third byte's low four bits
+  // with the fourth byte's six into the low unit. Lanes of other
+  // continuation bytes are not kept.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) void store(
+      std::size_t taken, char16_t*& out) const {
+    const std::uint64_t keep = (~continuations_ | four_byte_leads_ << 2) &
+                               ((std::uint64_t{1} << taken) - 1);
+    const auto by_high_four = [](std::uint8_t ascii, std::uint8_t continuation,
+                                 std::uint8_t two_byte_lead,
+                                 std::uint8_t four_byte_lead) {
+      const auto a = static_cast<char>(ascii);
+      const auto c = static_cast<char>(continuation);
+      const auto t = static_cast<char>(two_byte_lead);
+      return _mm_setr_epi8(a, a, a, a, a, a, a, a, c, c, c, c, t, t, 0,
+                           static_cast<char>(four_byte_lead));
+    };
+    const __m128i own_bits_cleared = by_high_four(0x00, 0xF0, 0xE0, 0xF8);
+    const __m128i multipliers = by_high_four(1, 64, 64, 64);
+    const __m128i next_bits = by_high_four(0, 0x3F, 0x3F, 0x3F);
+    const __m128i factors = by_high_four(1, 1, 1, 4);
+    const __m128i addend_high = by_high_four(0, 0xDC, 0, 0xD7);
+    const __m128i addend_low = by_high_four(0, 0, 0, 0xC0);
+    const __m128i third_byte_bits = by_high_four(0, 0, 0, 0x03);
+    #pragma GCC unroll 3
+    for (int w = 0; w < kWindows; ++w) {
+      const __m128i bytes = input_.at[w];
+      const __m128i high_four = high_four_bits(bytes);
+      const __m128i first =
+          _mm_andnot_si128(look_up(own_bits_cleared, high_four), bytes);
+      const __m128i second =
+          _mm_and_si128(following(w, 1), look_up(next_bits, high_four));
+      const __m128i multiplier = look_up(multipliers, high_four);
+      const __m128i factor = look_up(factors, high_four);
+      const __m128i low = _mm_or_si128(
+          look_up(addend_low, high_four),
+          _mm_and_si128(_mm_srli_epi16(following(w, 2), 4),
+                        look_up(third_byte_bits, high_four)));
+      const __m128i high = look_up(addend_high, high_four);
+      const __m128i one = _mm_set1_epi8(1);
+      const __m128i zero = _mm_setzero_si128();
+      const int kept = static_cast<int>(keep >> (16 * w));
+      out += store_kept(
+          _mm_add_epi16(
+              _mm_mullo_epi16(
+                  _mm_maddubs_epi16(_mm_unpacklo_epi8(first, second),
+                                    _mm_unpacklo_epi8(multiplier, one)),
+                  _mm_unpacklo_epi8(factor, zero)),
+              _mm_unpacklo_epi8(low, high)),
+          kept & 0xFF, out);
+      out += store_kept(
+          _mm_add_epi16(
+              _mm_mullo_epi16(
+                  _mm_maddubs_epi16(_mm_unpackhi_epi8(first, second),
+                                    _mm_unpackhi_epi8(multiplier, one)),
+                  _mm_unpackhi_epi8(factor, zero)),
+              _mm_unpackhi_epi8(low, high)),
+          kept >> 8 & 0xFF, out);
+    }
+  }
+
+ private:
+  // The lanes `lanes` (1 or 2) further on than window `w`, zeros past the
+  // last window.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) __m128i following(
+      int w, int lanes) const {
+    if (w + 1 < kWindows) {
+      return lanes == 1 ? _mm_alignr_epi8(input_.at[w + 1], input_.at[w], 1)
+                        : _mm_alignr_epi8(input_.at[w + 1], input_.at[w], 2);
+    }
+    return lanes == 1 ? _mm_srli_si128(input_.at[w], 1)
+                      : _mm_srli_si128(input_.at[w], 2);
+  }
+
+  // The entry of `table` for each lane's high four bits.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
+  look_up(__m128i table, __m128i high_four) {
+    return _mm_shuffle_epi8(table, high_four);
+  }
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
+  high_four_bits(__m128i bytes) {
+    return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+  }
+
+  // Lanes whose bits under `mask` are `value`.
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static __m128i
+  lanes_equal(__m128i bytes, int mask, int value) {
+    return _mm_cmpeq_epi8(
+        _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask))),
+        _mm_set1_epi8(static_cast<char>(value)));
+  }
+
+  [[gnu::always_inline]] __attribute__((target("ssse3"))) static std::uint64_t
+  bits_of(__m128i lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+  }
+
+  Windows input_;
+  std::uint64_t two_byte_leads_ = 0;
+  std::uint64_t four_byte_leads_ = 0;
+  std::uint64_t continuations_ = 0;
+  std::uint64_t stops_ = 0;
+};
+
+bool starts_four_byte(const std::uint8_t* bytes) {
+  return (bytes[0] & 0xF8) == 0xF0;
+}
+
+// Where a run ends: the bytes it took and the end of its units.
+struct RunEnd {
+  std::size_t taken;
+  char16_t* out;
+};
+
+template <int kWindows>
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline RunEnd
+run_with_four_byte_sequences(const Windows<kWindows>& windows,
+                             std::size_t length, char16_t* out) {
+  const RunWithFourByteSequences<kWindows> run(windows);
+  const std::size_t taken = run.taken(length);
+  run.store(taken, out);
+  return {taken, out};
+}
+
+// The most bytes that one run with four-byte sequences reads: three
+// windows.
+constexpr std::size_t kMostRunBytes = 48;
+
+// The run with four-byte sequences among the `length` (1 to kMostRunBytes)
+// bytes at `bytes`, its units written from `out`. Out of line and reading
+// the bytes again, so that the steps of other text keep their values in
+// registers.
+__attribute__((target("ssse3"), noinline)) RunEnd
+decode_run_with_four_byte_sequences(const std::uint8_t* bytes,
+                                    std::size_t length, char16_t* out) {
+  const auto window = [bytes](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  if (length <= 16) {
+    return run_with_four_byte_sequences<1>({load_short(bytes, length)}, length,
+                                           out);
+  }
+  // The last window ends the bytes, zeros after them.
+  if (length <= 32) {
+    return run_with_four_byte_sequences<2>(
+        {window(0), shift_down(window(length - 16), 32 - length)}, length,
+        out);
+  }
+  return run_with_four_byte_sequences<3>(
+      {window(0), window(16), shift_down(window(length - 16), 48 - length)},
+      length, out);
+}
+
 // The units of the five three-byte sequences that would start at lanes 0,
 // 3, 6, 9 and 12 of `input`, in lanes 0 to 4; zeros in lanes 5 to 7.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline __m128i
@@ -416,11 +645,29 @@ struct Position {
   char16_t* out;
 };
 
-// The general step at `bytes`, where at least four bytes are left, so that
-// it never ends the decoding. Out of line, and with no reference to the
-// caller's variables, so that the wide steps keep theirs in registers.
-[[gnu::noinline]] Position general_step(const std::uint8_t* bytes,
-                                        char16_t* out) {
+// The steps from `bytes`, where a run of ASCII and two-byte sequences
+// stopped, to `end`, more than `kLanes` (16 or 32) bytes on. From a
+// four-byte lead, runs with four-byte sequences as well, kLanes bytes at a
+// time, then the last kMostRunBytes or fewer in one, until one takes
+// nothing or the text ends. When the first takes nothing, or at any other
+// byte, the general step, which never ends the decoding there. Returns
+// where they stop. Out of line, and with no reference to the caller's
+// variables, so that the wide steps keep theirs in registers.
+template <std::size_t kLanes>
+__attribute__((target("ssse3"), noinline)) Position steps_at_other_byte(
+    const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
+  if (starts_four_byte(bytes)) {
+    const std::uint8_t* const start = bytes;
+    while (bytes != end) {
+      const std::size_t left = static_cast<std::size_t>(end - bytes);
+      const RunEnd run = decode_run_with_four_byte_sequences(
+          bytes, left <= kMostRunBytes ? left : kLanes, out);
+      if (run.taken == 0) break;
+      bytes += run.taken;
+      out = run.out;
+    }
+    if (bytes != start) return {bytes, out};
+  }
   decode_one(bytes, 4, out);
   return {bytes, out};
 }
@@ -459,17 +706,36 @@ last_step(const std::uint8_t* bytes, std::size_t left, __m128i window,
              : decode_one_or_two_byte_run(window, left, out);
 }
 
+// A last step as last_step does it, or from a four-byte lead a run with
+// four-byte sequences as well.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline std::size_t
+last_step_with_four_byte_sequences(const std::uint8_t* bytes,
+                                   std::size_t left, __m128i window,
+                                   char16_t*& out) {
+  if (!starts_four_byte(bytes)) return last_step(bytes, left, window, out);
+  const RunEnd run = run_with_four_byte_sequences<1>({window}, left, out);
+  out = run.out;
+  return run.taken;
+}
+
 // What follows a last step that took `taken` of `left` bytes but not all:
-// the window moves down past them for another wide step, until one takes
+// the window moves down past them for another wide step, one that takes
+// four-byte sequences as well from a four-byte lead, until one takes
 // nothing; the scalar steps from there. Returns the end of the units.
 __attribute__((target("ssse3"), noinline)) char16_t* decode_last_rest(
     const std::uint8_t* bytes, std::size_t left, std::size_t taken,
     __m128i window, char16_t* out) {
+  // A last step that took nothing stopped at its first byte, which may be
+  // a four-byte lead.
+  if (taken == 0 && starts_four_byte(bytes)) {
+    taken = last_step_with_four_byte_sequences(bytes, left, window, out);
+    if (taken == left) return out;
+  }
   while (taken != 0) {
     bytes += taken;
     left -= taken;
     window = shift_down(window, taken);
-    taken = last_step(bytes, left, window, out);
+    taken = last_step_with_four_byte_sequences(bytes, left, window, out);
     if (taken == left) return out;
   }
   return decode_rest(bytes, left, out);
@@ -531,13 +797,13 @@ template <int kWindows>
       bytes += taken;
       continue;
     }
-    // Another kind of byte among these: the run before it.
+    // Another kind of byte among these: the run before it, then, when that
+    // byte is a four-byte lead, the steps for text with such characters.
     const std::size_t taken = run.taken(kLanes, 1);
     run.store(next, taken, out);
-    if (taken != 0) {
-      bytes += taken;
-    } else {
-      const Position after = general_step(bytes, out);
+    bytes += taken;
+    if (taken == 0 || (end - bytes > kLanes && starts_four_byte(bytes))) {
+      const Position after = steps_at_other_byte<kLanes>(bytes, end, out);
       bytes = after.bytes;
       out = after.out;
     }
@@ -558,9 +824,24 @@ __attribute__((target("ssse3"), noinline)) char16_t* decode_by_windows(
   return decode_last(bytes, left, shift_down(last16, 16 - left), out);
 }
 
+// A text of 17 to 48 bytes, from `bytes` to `end`, where a run of ASCII
+// and two-byte sequences stopped at a four-byte lead: one run with
+// four-byte sequences as well, which takes all of it in most texts with
+// such characters; what is left by single windows. Returns the end of the
+// units.
+__attribute__((target("ssse3"), noinline)) char16_t*
+decode_with_four_byte_sequences(const std::uint8_t* bytes,
+                                const std::uint8_t* end, char16_t* out) {
+  const auto size = static_cast<std::size_t>(end - bytes);
+  const RunEnd run = decode_run_with_four_byte_sequences(bytes, size, out);
+  if (run.taken == size) return run.out;
+  return decode_by_windows(bytes + run.taken, end, run.out);
+}
+
 // The last 17 to 32 bytes of a text, from `bytes` to `end`: one step over
-// the two windows that end the text, which takes them all in most texts;
-// the rest by single windows. Returns the end of the units.
+// the two windows that end the text, which takes them all in most texts,
+// or when it stops at a four-byte lead, one that takes four-byte sequences
+// as well; the rest by single windows. Returns the end of the units.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
 decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
                         char16_t* out) {
@@ -573,6 +854,9 @@ decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
                    32 - left)};
     const OneOrTwoByteRun<2> run(windows);
     const std::size_t taken = run.taken(left, 0);
+    if (taken != left && starts_four_byte(bytes + taken)) {
+      return decode_with_four_byte_sequences(bytes, end, out);
+    }
     run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
                _mm_srli_si128(windows.at[1], 1)},
               taken, out);
@@ -661,8 +945,9 @@ decode_short_three_byte_text(const std::uint8_t* bytes, std::size_t size,
 
 // Texts of 33 to 48 bytes that do not start with a three-byte lead: one
 // step over the whole text as three windows, the third ending it, which
-// takes all of it in most texts; the rest by single windows. Returns the
-// end of the units.
+// takes all of it in most texts, or when it stops at a four-byte lead, one
+// that takes four-byte sequences as well; the rest by single windows.
+// Returns the end of the units.
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
 decode_three_windows(const std::uint8_t* bytes, std::size_t size,
                      char16_t* out) {
@@ -675,6 +960,9 @@ decode_three_windows(const std::uint8_t* bytes, std::size_t size,
                  48 - size)};
   const OneOrTwoByteRun<3> run(windows);
   const std::size_t taken = run.taken(size, 0);
+  if (taken != size && starts_four_byte(bytes + taken)) {
+    return decode_with_four_byte_sequences(bytes, end, out);
+  }
   run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
              _mm_alignr_epi8(windows.at[2], windows.at[1], 1),
              _mm_srli_si128(windows.at[2], 1)},

@@ -204,6 +204,66 @@ int lone_sequences_distance(std::string_view a_middle,
   return a_units + b_units - both - both * static_cast<int>(a_unit == b_unit);
 }
 
+// The bytes of a four-byte sequence.
+constexpr std::size_t kFourByteSequenceBytes = 4;
+
+// The units of `middle` when it is one four-byte sequence and nothing
+// else: two (a surrogate pair) for a value above 0xFFFF, else one. Returns
+// their number, 0 for any other middle.
+int four_byte_sequence_units(std::string_view middle, char16_t (&units)[2]) {
+  if (middle.size() != kFourByteSequenceBytes ||
+      (static_cast<unsigned char>(middle[0]) & 0xF8) != 0xF0) {
+    return 0;
+  }
+  const auto bits = [&middle](std::size_t at, unsigned mask) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(middle[at]) &
+                                      mask);
+  };
+  const std::uint32_t value = bits(0, 0x07) << 18 | bits(1, 0x3F) << 12 |
+                              bits(2, 0x3F) << 6 | bits(3, 0x3F);
+  if (value <= 0xFFFF) {
+    units[0] = static_cast<char16_t>(value);
+    return 1;
+  }
+  const std::uint32_t offset = value - 0x10000;
+  units[0] = static_cast<char16_t>(0xD800 + (offset >> 10));
+  units[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+  return 2;
+}
+
+// The distance of middles of at most kFourByteSequenceBytes each that are
+// each a four-byte sequence, a lone sequence or nothing, at least one of
+// them a four-byte sequence, as a single edit of text with characters above
+// U+FFFF leaves; -1 for others.
+int lone_four_byte_sequences_distance(std::string_view a_middle,
+                                      std::string_view b_middle) {
+  char16_t a[2];
+  char16_t b[2];
+  int a_size = four_byte_sequence_units(a_middle, a);
+  int b_size = four_byte_sequence_units(b_middle, b);
+  if (a_size == 0 && b_size == 0) return -1;
+  const auto lone = [](std::string_view middle, char16_t (&units)[2]) {
+    if (middle.size() > kLoneSequenceBytes) return -1;
+    unsigned unit = 0;
+    const int size = lone_sequence_units(middle, unit);
+    units[0] = static_cast<char16_t>(unit);
+    return size;
+  };
+  if (a_size == 0) a_size = lone(a_middle, a);
+  if (b_size == 0) b_size = lone(b_middle, b);
+  if (a_size < 0 || b_size < 0) return -1;
+  if (a_size == 0 || b_size == 0) return a_size + b_size;
+  // As many units on both sides: a substitution for each pair that differs.
+  if (a_size == b_size) {
+    return static_cast<int>(a[0] != b[0]) +
+           (a_size == 2 ? static_cast<int>(a[1] != b[1]) : 0);
+  }
+  // One unit against two: one insertion if it is either of them.
+  const char16_t one = a_size == 1 ? a[0] : b[0];
+  const char16_t(&two)[2] = a_size == 2 ? a : b;
+  return one == two[0] || one == two[1] ? 1 : 2;
+}
+
 // Middles of up to this many bytes each, as texts that differ by an edit
 // or two leave, decode one sequence at a time into arrays of the frame;
 // their few units meet by comparisons, with no table and no vector setup.
@@ -232,6 +292,13 @@ constexpr std::size_t kSmallMiddleBytes = 6;
 
 int small_middles_distance(std::string_view a_middle,
                            std::string_view b_middle) {
+  if (a_middle.size() <= kFourByteSequenceBytes &&
+      b_middle.size() <= kFourByteSequenceBytes) {
+    if (const int lone = lone_four_byte_sequences_distance(a_middle, b_middle);
+        lone >= 0) {
+      return lone;
+    }
+  }
   char16_t a_units[kSmallMiddleBytes];
   char16_t b_units[kSmallMiddleBytes];
   const int a_size =
