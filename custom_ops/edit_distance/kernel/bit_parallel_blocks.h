@@ -87,10 +87,14 @@ inline constexpr int kCutOffInterval = 64;
 // is at most `limit`. With `cut_off`, every kCutOffInterval columns the pass
 // stops once no cell of the band can still lie on such an alignment
 // (Ukkonen's cut-off).
-template <typename Words>
-BandOutcome banded_block_distance(int pattern_length, int text_length,
-                                  int limit, bool cut_off, Words& words,
-                                  std::pmr::memory_resource& memory) {
+//
+// Columns are numbered in `Column`, an int where the text is short enough
+// that no column number of a run can pass the largest int, and a 64-bit
+// number for the longest texts (banded_block_distance below).
+template <typename Column, typename Words>
+BandOutcome banded_pass(int pattern_length, int text_length, int limit,
+                        bool cut_off, Words& words,
+                        std::pmr::memory_resource& memory) {
   using blocks_detail::kBottomRow;
   using blocks_detail::kRowsPerBlock;
   using blocks_detail::rows_of_block;
@@ -118,11 +122,10 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
   words.rewind();
-  // Columns in runs of kCutOffInterval, with the cut-off test between runs;
-  // counted in 64 bits, since the last may be the largest int.
-  for (std::int64_t j = 1; j <= text_length;) {
-    const std::int64_t run_end = std::min<std::int64_t>(
-        text_length, j + blocks_detail::kCutOffInterval - 1);
+  // Columns in runs of kCutOffInterval, with the cut-off test between runs.
+  for (Column j = 1; j <= text_length;) {
+    const Column run_end =
+        std::min<Column>(text_length, j + blocks_detail::kCutOffInterval - 1);
     for (; j <= run_end; ++j) {
       while (last + 1 < blocks && j + reach_down > last_row_of(last)) {
         // Entering the band: each row one more than the row above it.
@@ -149,6 +152,18 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
     }
   }
   return {static_cast<int>(std::min<std::int64_t>(last_value, INT_MAX)), 0};
+}
+
+template <typename Words>
+BandOutcome banded_block_distance(int pattern_length, int text_length,
+                                  int limit, bool cut_off, Words& words,
+                                  std::pmr::memory_resource& memory) {
+  if (text_length <= INT_MAX - blocks_detail::kCutOffInterval) {
+    return banded_pass<int>(pattern_length, text_length, limit, cut_off,
+                            words, memory);
+  }
+  return banded_pass<std::int64_t>(pattern_length, text_length, limit,
+                                   cut_off, words, memory);
 }
 
 // The exact distance, same arguments and preconditions as above. Passes
