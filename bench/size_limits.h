@@ -40,15 +40,24 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"one banded try, run to its end (longer patterns try bands that may "
      "stop early)",
      LimitMeasure::kUnitsPerText, 1024},
-    {"a pair on the allocator, not pages mapped per call (by bytes)",
+    // Where pairs used to leave the allocator for pages mapped per call;
+    // timed still, so that a step there would show.
+    {"6 KiB per pair, where pairs used to leave the allocator (by bytes)",
      LimitMeasure::kBytesPerPair, 6 * 1024},
-    {"a pair with a short text on the allocator, not pages mapped per call "
-     "(by units)",
+    {"6 Ki units per pair with a short text, where such pairs used to "
+     "leave the allocator",
      LimitMeasure::kUnitsPerPair, 6 * 1024, 1024},
-    {"per-byte (plane) tables of 16-bit units, then id tables",
+    // Blocks of 64 KiB or more come from the cache of mappings.
+    {"per-byte (plane) tables of 16-bit units of 64 KiB or more, from "
+     "mapped blocks",
      LimitMeasure::kPlaneTableWords, 8192},
-    {"dense tables of more than 65 distinct units, then sparse ones",
+    {"dense tables of more than 65 distinct units, then sparse ones (also "
+     "64 KiB)",
      LimitMeasure::kIdTableWords, 8192},
+    // Past the sizes timed: decoded texts reach 64 KiB at 32,736 units,
+    // and plane tables give way to id tables past 1 MiB (131,072 words).
+    {"per-byte (plane) tables, then id tables",
+     LimitMeasure::kPlaneTableWords, 131072},
 };
 
 // Patterns of at most this many distinct units have dense id tables far
