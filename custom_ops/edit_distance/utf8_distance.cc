@@ -81,15 +81,28 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
 }
 
 // decoded_distance for middles of more than kShortMiddleBytes, which lose
-// the units they still share at their ends first. Bytes are cut only where
-// both texts start a sequence, and a run of lead bytes up to the first
-// difference (E6 E6 E6 ...) has no such position, so its bytes stay in the
-// middles however long it is; decoded, they are common units. Beside the
-// decoding of such middles the search costs little.
+// the units they still share at their ends first when they share any.
+// Bytes are cut only where both texts start a sequence, and a run of lead
+// bytes up to the first difference (E6 E6 E6 ...) has no such position,
+// so its bytes stay in the middles however long it is; decoded, they are
+// common units. Other middles differ in their first and last units, which
+// two comparisons tell, with no search.
 int long_decoded_distance(std::string_view a, char16_t* a_units,
                           std::string_view b, char16_t* b_units) {
-  return bit_parallel::sequence_distance(decoded(a, a_units),
-                                         decoded(b, b_units), TableMemory());
+  using Units = SequenceSlice<PaddedUnits>;
+  const PaddedUnits a_decoded = decoded(a, a_units);
+  const PaddedUnits b_decoded = decoded(b, b_units);
+  const bool share_an_end =
+      !a_decoded.empty() && !b_decoded.empty() &&
+      (a_decoded.front() == b_decoded.front() ||
+       a_decoded.back() == b_decoded.back());
+  if (share_an_end) {
+    return bit_parallel::sequence_distance(a_decoded, b_decoded,
+                                           TableMemory());
+  }
+  return bit_parallel::sides_distance(
+      Units(a_decoded, 0, static_cast<int>(a_decoded.size())),
+      Units(b_decoded, 0, static_cast<int>(b_decoded.size())), TableMemory());
 }
 
 // Room for the units of a decoded text and their padding, from the row
