@@ -146,6 +146,46 @@ class Stops {
   int released_ = 0;
 };
 
+// Resident memory of the process with `threads` threads parked before
+// their rows, and again after them.
+struct ParkedThreadsMemory {
+  long idle_kib;
+  long after_rows_kib;
+  std::vector<long> sums;  // each thread's sum of distances
+};
+
+// Starts `threads` threads; thread t calls `prepare(t)` for its rows
+// (rows it builds there count as idle memory, before the first measure),
+// parks, runs the rows on an operator of `encoding` and parks again until
+// the second measure.
+template <typename Prepare>
+ParkedThreadsMemory measure_parked_threads(int threads,
+                                           const std::string& encoding,
+                                           Prepare prepare) {
+  constexpr int kIdle = 1;
+  constexpr int kAfterRows = 2;
+  Stops stops(threads);
+  ParkedThreadsMemory memory{0, 0, std::vector<long>(threads, 0)};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      const auto& rows = prepare(t);
+      stops.arrive_and_wait(kIdle);
+      std::unique_ptr<qorv::IFeatureOP> op;
+      memory.sums[t] = run_rows(rows, op, encoding);
+      stops.arrive_and_wait(kAfterRows);
+    });
+  }
+  stops.wait_until_all_at(kIdle);
+  memory.idle_kib = sorvane_test::resident_kib();
+  stops.release(kIdle);
+  stops.wait_until_all_at(kAfterRows);
+  memory.after_rows_kib = sorvane_test::resident_kib();
+  stops.release(kAfterRows);
+  for (std::thread& worker : workers) worker.join();
+  return memory;
+}
+
 TEST(ThreadMemory, AThreadThatRanRowsKeepsLittleMore) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
@@ -156,30 +196,16 @@ TEST(ThreadMemory, AThreadThatRanRowsKeepsLittleMore) {
   const long expected_sum = run_rows(rows, warm_up);
   ASSERT_GT(expected_sum, 0);
 
-  constexpr int kIdle = 1;
-  constexpr int kAfterRows = 2;
-  Stops stops(kThreads);
-  std::vector<long> sums(kThreads, 0);
-  std::vector<std::thread> threads;
+  const ParkedThreadsMemory memory = measure_parked_threads(
+      kThreads, "utf-8",
+      [&rows](int) -> const std::vector<std::vector<FeatureValue>>& {
+        return rows;
+      });
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      stops.arrive_and_wait(kIdle);
-      std::unique_ptr<qorv::IFeatureOP> op;
-      sums[t] = run_rows(rows, op);
-      stops.arrive_and_wait(kAfterRows);
-    });
+    EXPECT_EQ(memory.sums[t], expected_sum) << "thread " << t;
   }
-  stops.wait_until_all_at(kIdle);
-  const long idle_kib = sorvane_test::resident_kib();
-  stops.release(kIdle);
-  stops.wait_until_all_at(kAfterRows);
-  const long after_rows_kib = sorvane_test::resident_kib();
-  stops.release(kAfterRows);
-  for (std::thread& thread : threads) thread.join();
-
-  for (int t = 0; t < kThreads; ++t) {
-    EXPECT_EQ(sums[t], expected_sum) << "thread " << t;
-  }
+  const long idle_kib = memory.idle_kib;
+  const long after_rows_kib = memory.after_rows_kib;
   const long growth_kib = after_rows_kib - idle_kib;
   RecordProperty("resident_kib_with_idle_threads", idle_kib);
   RecordProperty("growth_kib_per_thread", growth_kib / kThreads);
@@ -263,28 +289,12 @@ TEST(LongRowsChild, Run) {
                      warm_up, encoding),
             0);
 
-  constexpr int kIdle = 1;
-  constexpr int kAfterRows = 2;
-  Stops stops(kLongRowThreads);
-  std::vector<long> sums(kLongRowThreads, 0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kLongRowThreads; ++t) {
-    threads.emplace_back([&, t] {
-      const std::vector<std::vector<FeatureValue>> rows =
-          long_rows(std::string_view(encoding) == "utf-8");
-      stops.arrive_and_wait(kIdle);
-      std::unique_ptr<qorv::IFeatureOP> op;
-      sums[t] = run_rows(rows, op, encoding);
-      stops.arrive_and_wait(kAfterRows);
-    });
-  }
-  stops.wait_until_all_at(kIdle);
-  const long idle_kib = sorvane_test::resident_kib();
-  stops.release(kIdle);
-  stops.wait_until_all_at(kAfterRows);
-  const long after_rows_kib = sorvane_test::resident_kib();
-  stops.release(kAfterRows);
-  for (std::thread& thread : threads) thread.join();
+  const bool utf8 = std::string_view(encoding) == "utf-8";
+  const ParkedThreadsMemory memory = measure_parked_threads(
+      kLongRowThreads, encoding, [utf8](int) { return long_rows(utf8); });
+  const std::vector<long>& sums = memory.sums;
+  const long idle_kib = memory.idle_kib;
+  const long after_rows_kib = memory.after_rows_kib;
 
   EXPECT_GT(sums[0], 0);
   for (int t = 1; t < kLongRowThreads; ++t) {
