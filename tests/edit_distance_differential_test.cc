@@ -317,6 +317,49 @@ TEST(ShortTexts, StartingWithAThreeByteCharacter) {
   }
 }
 
+// Unrelated texts of up to 16 bytes with four-byte pieces, whose middles
+// are the whole texts: letters with one four-byte piece, well-formed or
+// not, at every position, alone or beside an emoji, from 4 to 16 bytes,
+// against letters, accented letters, CJK and emoji text that share no end
+// with them, in both orders. A decoding that stops at the piece and takes
+// the text again from its start must give the units of one pass.
+TEST(ShortTexts, FourBytePiecesAtEveryPosition) {
+  const std::string kEmoji = "\xF0\x9F\x98\x80";
+  const std::vector<std::string> four_byte_pieces = {
+      kEmoji,
+      "\xF0\x80\x81\x81",  // overlong: one unit
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xF7\xBF\xBF\xBF",  // the largest value
+      "\xF0\x9F\x98",      // three of four bytes: takes what follows
+      "\xF0" "ab",          // a lead that takes letters
+      "\xF0\x9F\xC3\xA9",  // a lead that takes a two-byte character
+      "\xF0\x9F\xE4\xB8",  // a lead that takes most of a three-byte one
+  };
+  // Each also from its fourth byte on, which may be inside a character.
+  const std::vector<std::string> others = {
+      "nopqrstuvw",
+      "\xC3\xA9nop\xC3\xB1qr\xC3\xBC",
+      "\xE4\xB8\xADnop\xE6\x97\xA5",
+      "n\xF0\x9F\x9A\x80opqrs\xF0\x9F\x98\x81",
+      "\xF0\x9F\x9A\x80nopqrstu"};
+  const std::string letters = "abcdefghijklm";
+  for (const std::string& piece : four_byte_pieces) {
+    for (const std::string& beside : {std::string(), kEmoji}) {
+      for (std::size_t length = 1; length + piece.size() + beside.size() <= 16;
+           ++length) {
+        const std::string base = letters.substr(0, length) + beside;
+        for (std::size_t at = 0; at <= base.size(); ++at) {
+          const std::string a = base.substr(0, at) + piece + base.substr(at);
+          for (const std::string& b : others) {
+            ASSERT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, b));
+            ASSERT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, b.substr(3)));
+          }
+        }
+      }
+    }
+  }
+}
+
 // Texts of three-byte sequences alone, whose common bytes are cut at
 // every third byte: leads followed by bytes of any kind, which the decoding
 // takes whatever they are, and sequences whose bytes differ but whose units

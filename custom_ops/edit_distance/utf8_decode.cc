@@ -752,6 +752,59 @@ decode_last(const std::uint8_t* bytes, std::size_t left, __m128i window,
   return decode_last_rest(bytes, left, taken, window, out);
 }
 
+// A whole text of 1 to 16 bytes, at `bytes` and in the low lanes of
+// `window`, zeros above, where a first step on ASCII and two-byte sequences
+// stopped at a four-byte lead before storing anything: one run with
+// four-byte sequences as well over the whole text, which takes all of it
+// in most texts with such characters, where a second run from the lead
+// would add a step; the rest by the last steps. Returns the end of the
+// units.
+__attribute__((target("ssse3"), noinline)) char16_t*
+decode_short_with_four_byte_sequences(const std::uint8_t* bytes,
+                                      std::size_t size, __m128i window,
+                                      char16_t* out) {
+  const RunEnd run = run_with_four_byte_sequences<1>({window}, size, out);
+  if (run.taken == size) return run.out;
+  // A first sequence that the run does not take (an overlong form, a
+  // sequence cut short or malformed) would stop decode_last_rest's run
+  // with four-byte sequences at once too: the scalar steps take it.
+  if (run.taken == 0) return decode_rest(bytes, size, out);
+  return decode_last_rest(bytes, size, run.taken, window, run.out);
+}
+
+// What follows a first step on ASCII and two-byte sequences that took
+// `taken` of the `size` (1 to 16) bytes of a whole text, at `bytes` and in
+// the low lanes of `window`, zeros above, but not all, and stored nothing:
+// from a four-byte lead, decode_short_with_four_byte_sequences; else the
+// step's units, from the step made again, and the last steps. Returns the
+// end of the units.
+__attribute__((target("ssse3"), noinline)) char16_t* decode_short_rest(
+    const std::uint8_t* bytes, std::size_t size, std::size_t taken,
+    __m128i window, char16_t* out) {
+  if (starts_four_byte(bytes + taken)) {
+    return decode_short_with_four_byte_sequences(bytes, size, window, out);
+  }
+  const OneOrTwoByteRun<1> run({window});
+  run.store({_mm_srli_si128(window, 1)}, taken, out);
+  return decode_last_rest(bytes, size, taken, window, out);
+}
+
+// A whole text of 1 to 16 bytes, as decode_last takes it, except that a
+// first step on ASCII and two-byte sequences that stops stores nothing
+// before decode_short_rest sees where. Texts that the first step takes
+// whole run the same instructions as in decode_last: everything else is
+// out of line. Returns the end of the units.
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline char16_t*
+decode_short(const std::uint8_t* bytes, std::size_t size, __m128i window,
+             char16_t* out) {
+  if (starts_three_byte(bytes)) return decode_last(bytes, size, window, out);
+  const OneOrTwoByteRun<1> run({window});
+  const std::size_t taken = run.taken(size, 0);
+  if (taken != size) return decode_short_rest(bytes, size, taken, window, out);
+  run.store({_mm_srli_si128(window, 1)}, taken, out);
+  return out;
+}
+
 template <int kWindows>
 [[gnu::always_inline]] __attribute__((target("ssse3"))) inline Windows<
     kWindows>
@@ -979,7 +1032,7 @@ __attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
   if (size <= 16) {
     if (size == 0) return 0;
     return static_cast<std::size_t>(
-        decode_last(bytes, size, load_short(bytes, size), units) - units);
+        decode_short(bytes, size, load_short(bytes, size), units) - units);
   }
   // Between 16 and 48 bytes, a wide step on whole sequences of three bytes,
   // or on ASCII and two-byte sequences, takes the whole text in most texts;
