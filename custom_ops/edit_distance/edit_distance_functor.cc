@@ -12,14 +12,6 @@ template int edit_distance<std::string_view>(std::string_view,
                                              std::string_view);
 template int edit_distance<std::wstring>(std::wstring, std::wstring);
 
-int byte_edit_distance(std::string_view a, std::string_view b,
-                       TableMemory memory) {
-  check_sequence_length(a.size());
-  check_sequence_length(b.size());
-  check_row_length(a.size(), b.size());
-  return bit_parallel::sequence_distance(a, b, memory);
-}
-
 namespace {
 
 TextEncoding encoding_named(std::string_view name) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
-#include "custom_ops/edit_distance/kernel/table_memory.h"
 
 namespace qorv::functor {
 
@@ -49,10 +48,6 @@ int edit_distance(T a, T b) {
   check_row_length(a.size(), b.size());
   return bit_parallel::sequence_distance<T>(a, b);
 }
-
-// The byte instance with the memory of its tables given.
-int byte_edit_distance(std::string_view a, std::string_view b,
-                       TableMemory memory);
 
 // The library's two instances, made once in edit_distance_functor.cc, so
 // that every caller runs the same code.

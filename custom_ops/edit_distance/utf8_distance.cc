@@ -66,18 +66,19 @@ PaddedUnits decoded(std::string_view text, char16_t* units) {
   return {units, decode_utf8_units(text, units)};
 }
 
-// The distance of the units of a and b, which differ at their ends or
-// nearly so: their common bytes have been cut. The units are not searched
-// for common ends again; those that invalid UTF-8 may still leave there
-// cost a step each.
-int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
-                     char16_t* b_units, TableMemory memory) {
+// The distance of decoded units whose common bytes have been cut: they
+// differ at their ends or nearly so, and are not searched for common ends
+// again; those that invalid UTF-8 may still leave there cost a step each.
+int units_distance(const PaddedUnits& a, const PaddedUnits& b) {
   using Units = SequenceSlice<PaddedUnits>;
-  const PaddedUnits a_decoded = decoded(a, a_units);
-  const PaddedUnits b_decoded = decoded(b, b_units);
-  return bit_parallel::sides_distance(
-      Units(a_decoded, 0, static_cast<int>(a_decoded.size())),
-      Units(b_decoded, 0, static_cast<int>(b_decoded.size())), memory);
+  return bit_parallel::sides_distance(Units(a, 0, static_cast<int>(a.size())),
+                                      Units(b, 0, static_cast<int>(b.size())));
+}
+
+// units_distance of the decodings of a and b.
+int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
+                     char16_t* b_units) {
+  return units_distance(decoded(a, a_units), decoded(b, b_units));
 }
 
 // decoded_distance for middles of more than kShortMiddleBytes, which lose
@@ -89,20 +90,14 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
 // two comparisons tell, with no search.
 int long_decoded_distance(std::string_view a, char16_t* a_units,
                           std::string_view b, char16_t* b_units) {
-  using Units = SequenceSlice<PaddedUnits>;
   const PaddedUnits a_decoded = decoded(a, a_units);
   const PaddedUnits b_decoded = decoded(b, b_units);
   const bool share_an_end =
       !a_decoded.empty() && !b_decoded.empty() &&
       (a_decoded.front() == b_decoded.front() ||
        a_decoded.back() == b_decoded.back());
-  if (share_an_end) {
-    return bit_parallel::sequence_distance(a_decoded, b_decoded,
-                                           TableMemory());
-  }
-  return bit_parallel::sides_distance(
-      Units(a_decoded, 0, static_cast<int>(a_decoded.size())),
-      Units(b_decoded, 0, static_cast<int>(b_decoded.size())), TableMemory());
+  return share_an_end ? bit_parallel::sequence_distance(a_decoded, b_decoded)
+                      : units_distance(a_decoded, b_decoded);
 }
 
 // Room for the units of a decoded text and their padding, from the row
@@ -341,7 +336,7 @@ constexpr std::size_t kShortMiddleBytes = 64;
     using Bytes = SequenceSlice<std::string_view>;
     return bit_parallel::sides_distance(
         Bytes(a_middle, 0, static_cast<int>(a_middle.size())),
-        Bytes(b_middle, 0, static_cast<int>(b_middle.size())), TableMemory());
+        Bytes(b_middle, 0, static_cast<int>(b_middle.size())));
   }
   if (a_middle.size() <= kSmallMiddleBytes &&
       b_middle.size() <= kSmallMiddleBytes) {
@@ -353,8 +348,7 @@ constexpr std::size_t kShortMiddleBytes = 64;
   }
   char16_t a_buffer[kShortMiddleBytes + kUnitPadding];
   char16_t b_buffer[kShortMiddleBytes + kUnitPadding];
-  return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
-                          TableMemory());
+  return decoded_distance(a_middle, a_buffer, b_middle, b_buffer);
 }
 
 // Short texts that start with a three-byte character, as CJK text does,
@@ -406,8 +400,7 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
   }
   char16_t a_buffer[kWholeTextBytes + kUnitPadding];
   char16_t b_buffer[kWholeTextBytes + kUnitPadding];
-  return decoded_distance(a_middle, a_buffer, b_middle, b_buffer,
-                          TableMemory());
+  return decoded_distance(a_middle, a_buffer, b_middle, b_buffer);
 }
 
 // Other such texts decode whole.
@@ -416,7 +409,7 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
   char16_t a_units[kWholeTextBytes + kUnitPadding];
   char16_t b_units[kWholeTextBytes + kUnitPadding];
   return bit_parallel::sequence_distance(decoded(a, a_units),
-                                         decoded(b, b_units), TableMemory());
+                                         decoded(b, b_units));
 }
 
 // Whether b is a second text of the largest length whose units can fill
@@ -448,7 +441,7 @@ int decoding_utf8_distance(std::string_view a, std::string_view b) {
   // Long ASCII texts, whose bytes are their units. Short ones have been
   // taken by utf8_distance, and would be found by mixed_distance anyway.
   if (a.size() + b.size() > kInlineAsciiBytes && is_ascii(a) && is_ascii(b)) {
-    return byte_edit_distance(a, b, TableMemory());
+    return edit_distance<std::string_view>(a, b);
   }
   return mixed_distance(a, b);
 }

@@ -10,8 +10,8 @@
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/row_memory.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
-#include "custom_ops/edit_distance/kernel/table_memory.h"
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
 #include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
@@ -58,8 +58,8 @@ template <typename Slice, typename Lookup>
 // A pattern of more than 64 elements, through any pattern ids.
 template <typename Slice, typename Ids>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
-                          const Ids& ids, TableMemory memory) {
-  std::pmr::memory_resource& resource = memory.resource();
+                          const Ids& ids) {
+  std::pmr::memory_resource& resource = row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
     const block_match::DenseTable table(pattern, ids, resource);
@@ -73,8 +73,7 @@ int block_distance_by_ids(const Slice& pattern, const Slice& text,
 
 template <typename Slice>
 [[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
-                                                const Slice& text,
-                                                TableMemory memory) {
+                                                const Slice& text) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -85,20 +84,18 @@ template <typename Slice>
     const word_match::ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern),
-                               memory);
+  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern));
 }
 
 template <typename Slice>
-int equality_distance(const Slice& pattern, const Slice& text,
-                      TableMemory memory) {
+int equality_distance(const Slice& pattern, const Slice& text) {
   using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
   const Ids ids(pattern);
   if (pattern.size() <= word_match::kMaxPatternLength) {
     const word_match::IdTable<Ids> table(pattern, ids);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, ids, memory);
+  return block_distance_by_ids(pattern, text, ids);
 }
 
 // Whether every unit of both slices is below 256.
@@ -204,7 +201,7 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
 // BytePlaneTable), and a pattern too long for those (a plane table over
 // kPlaneTableWordLimit words) ids from a small hash table built for it.
 template <typename Slice>
-int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
+int unit_distance(const Slice& pattern, const Slice& text) {
   using Unit = typename Slice::Element;
   if constexpr (unit_compare::kComparesUnits<Unit>) {
     if (pattern.size() <= word_match::kMaxPatternLength) {
@@ -212,7 +209,7 @@ int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
     }
   }
   if (all_below_256(pattern, text)) {
-    return byte_distance(pattern, text, memory);
+    return byte_distance(pattern, text);
   }
   if (pattern.size() <= word_match::kMaxPatternLength) {
     return unit_table_distance(pattern, text);
@@ -220,28 +217,26 @@ int unit_distance(const Slice& pattern, const Slice& text, TableMemory memory) {
   using PlaneTable = block_match::BytePlaneTable<Unit>;
   const typename PlaneTable::Layout layout(pattern);
   if (layout.words(pattern.size()) <= kPlaneTableWordLimit) {
-    std::pmr::memory_resource& resource = memory.resource();
+    std::pmr::memory_resource& resource = row_memory();
     PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
     return block_distance(pattern.size(), text.size(), words, resource);
   }
   return block_distance_by_ids(
-      pattern, text, pattern_ids::UnitIds<Unit>(pattern, memory.resource()),
-      memory);
+      pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()));
 }
 
 // Distance between two non-empty slices; a pattern of more than 64
 // elements is not longer than the text.
 template <typename Slice>
-int slice_distance(const Slice& pattern, const Slice& text,
-                   TableMemory memory) {
+int slice_distance(const Slice& pattern, const Slice& text) {
   using Element = typename Slice::Element;
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
-    return byte_distance(pattern, text, memory);
+    return byte_distance(pattern, text);
   } else if constexpr (std::is_integral_v<Element>) {
-    return unit_distance(pattern, text, memory);
+    return unit_distance(pattern, text);
   } else {
-    return equality_distance(pattern, text, memory);
+    return equality_distance(pattern, text);
   }
 }
 
@@ -249,8 +244,7 @@ int slice_distance(const Slice& pattern, const Slice& text,
 // callers that have cut the common prefix and suffix already, or most of
 // it, and would pay more for looking again than for what it would save.
 template <typename T>
-int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b,
-                   TableMemory memory) {
+int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b) {
   const bool a_is_shorter = a.size() <= b.size();
   const SequenceSlice<T>& shorter = a_is_shorter ? a : b;
   const SequenceSlice<T>& longer = a_is_shorter ? b : a;
@@ -258,24 +252,18 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b,
   // One word holds both sides' rows: the longer side becomes the pattern,
   // so that the loop runs once per element of the shorter side.
   return longer.size() <= word_match::kMaxPatternLength
-             ? slice_distance(longer, shorter, memory)
-             : slice_distance(shorter, longer, memory);
+             ? slice_distance(longer, shorter)
+             : slice_distance(shorter, longer);
 }
 
-// Distance between two sequences of fewer than 2,147,483,647 elements each;
-// the tables of long patterns take their memory from `memory`.
+// Distance between two sequences of at most 2,147,483,647 elements each;
+// the tables of long patterns take their memory from row_memory().
 template <typename T>
-int sequence_distance(const T& a, const T& b, TableMemory memory) {
+int sequence_distance(const T& a, const T& b) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
   return sides_distance(
       SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
-      SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
-      memory);
-}
-
-template <typename T>
-int sequence_distance(const T& a, const T& b) {
-  return sequence_distance(a, b, TableMemory());
+      SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix));
 }
 
 }  // namespace qorv::functor::bit_parallel
