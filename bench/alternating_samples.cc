@@ -49,6 +49,11 @@ std::vector<PassTiming> time_alternating(const std::vector<Pass>& passes) {
       Plan& plan = plans[k];
       if (static_cast<int>(plan.seconds_per_run.size()) >= plan.wanted)
         continue;
+      // One untimed run first: the pass before it in the cycle worked on
+      // other texts, or on the same ones through another build, and
+      // whichever build came second would otherwise find its texts and
+      // code warm where the first found them cold.
+      if (plan.wanted == kSamples) passes[k].run();
       plan.seconds_per_run.push_back(seconds_for(plan.runs, passes[k]) /
                                      plan.runs);
     }
