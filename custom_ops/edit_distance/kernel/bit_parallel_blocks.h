@@ -87,14 +87,10 @@ inline constexpr int kCutOffInterval = 64;
 // is at most `limit`. With `cut_off`, every kCutOffInterval columns the pass
 // stops once no cell of the band can still lie on such an alignment
 // (Ukkonen's cut-off).
-//
-// Columns are numbered in `Column`, an int where the text is short enough
-// that no column number of a run can pass the largest int, and a 64-bit
-// number for the longest texts (banded_block_distance below).
-template <typename Column, typename Words>
-BandOutcome banded_pass(int pattern_length, int text_length, int limit,
-                        bool cut_off, Words& words,
-                        std::pmr::memory_resource& memory) {
+template <typename Words>
+BandOutcome banded_block_distance(int pattern_length, int text_length,
+                                  int limit, bool cut_off, Words& words,
+                                  std::pmr::memory_resource& memory) {
   using blocks_detail::kBottomRow;
   using blocks_detail::kRowsPerBlock;
   using blocks_detail::rows_of_block;
@@ -122,19 +118,24 @@ BandOutcome banded_pass(int pattern_length, int text_length, int limit,
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
   words.rewind();
-  // Columns in runs of kCutOffInterval, with the cut-off test between runs.
-  for (Column j = 1; j <= text_length;) {
-    const Column run_end =
-        std::min<Column>(text_length, j + blocks_detail::kCutOffInterval - 1);
-    for (; j <= run_end; ++j) {
-      while (last + 1 < blocks && j + reach_down > last_row_of(last)) {
+  // Text element `element` advances the matrix to column element + 1; no
+  // index or bound below passes text_length, so an int holds them all up
+  // to the largest text. Columns go in runs of kCutOffInterval, with the
+  // cut-off test between runs.
+  for (int element = 0; element < text_length;) {
+    const int run_end =
+        element +
+        std::min(text_length - element, blocks_detail::kCutOffInterval);
+    for (; element < run_end; ++element) {
+      const std::int64_t column = std::int64_t{element} + 1;
+      while (last + 1 < blocks && column + reach_down > last_row_of(last)) {
         // Entering the band: each row one more than the row above it.
         ++last;
         columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
         last_value += rows_of_block(pattern_length, last);
       }
-      while (j - reach_up > last_row_of(first)) ++first;
-      const auto match = words(static_cast<int>(j - 1), first, last);
+      while (column - reach_up > last_row_of(first)) ++first;
+      const auto match = words(element, first, last);
       int delta = 1;
       for (int b = first; b < last; ++b) {
         delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
@@ -144,26 +145,15 @@ BandOutcome banded_pass(int pattern_length, int text_length, int limit,
           advance(columns[static_cast<std::size_t>(last)], match[last], delta,
                   last + 1 < blocks ? kBottomRow : final_bottom);
     }
-    if (may_cut && j <= text_length &&
+    // run_end is also the number of the last column advanced.
+    if (may_cut && element < text_length &&
         blocks_detail::band_lower_bound(columns, first, last, last_value,
                                         pattern_length,
                                         run_end - excess) > limit) {
-      return {limit + 1, static_cast<int>(run_end)};
+      return {limit + 1, run_end};
     }
   }
   return {static_cast<int>(std::min<std::int64_t>(last_value, INT_MAX)), 0};
-}
-
-template <typename Words>
-BandOutcome banded_block_distance(int pattern_length, int text_length,
-                                  int limit, bool cut_off, Words& words,
-                                  std::pmr::memory_resource& memory) {
-  if (text_length <= INT_MAX - blocks_detail::kCutOffInterval) {
-    return banded_pass<int>(pattern_length, text_length, limit, cut_off,
-                            words, memory);
-  }
-  return banded_pass<std::int64_t>(pattern_length, text_length, limit,
-                                   cut_off, words, memory);
 }
 
 // The exact distance, same arguments and preconditions as above. Passes
