@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/feature_value_samples.h"
 #include "support/operator_fixture.h"

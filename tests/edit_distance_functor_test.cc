@@ -8,7 +8,7 @@
 
 #include "custom_ops/edit_distance/edit_distance_functor.h"
 #include "custom_ops/edit_distance/levenshtein.h"
-#include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
-#include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/two_row_edit_distance.h"
 

@@ -6,7 +6,7 @@
 // of its exact size, so that a sanitizer or valgrind reports a read beyond
 // it.
 
-#include "custom_ops/edit_distance/three_byte_text.h"
+#include "custom_ops/edit_distance/utf8/three_byte_text.h"
 
 #include <cstddef>
 #include <cstring>

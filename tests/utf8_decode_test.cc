@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "custom_ops/edit_distance/utf8_decode.h"
-#include "custom_ops/edit_distance/utf8_unit_bound.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_unit_bound.h"
 #include "gtest/gtest.h"
 #include "support/reference_utf8.h"
 

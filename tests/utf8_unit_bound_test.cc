@@ -4,7 +4,7 @@
 // judged by their units. Checked against the reference decoder, across the
 // eight-byte words it reads and the batches in which it adds them up.
 
-#include "custom_ops/edit_distance/utf8_unit_bound.h"
+#include "custom_ops/edit_distance/utf8/utf8_unit_bound.h"
 
 #include <cstddef>
 #include <random>

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <utility>
 
-#include "custom_ops/edit_distance/ascii_text.h"
+#include "custom_ops/edit_distance/utf8/ascii_text.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/row_memory.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/levenshtein.h"
-#include "custom_ops/edit_distance/three_byte_text.h"
-#include "custom_ops/edit_distance/utf8_decode.h"
-#include "custom_ops/edit_distance/utf8_unit_bound.h"
+#include "custom_ops/edit_distance/utf8/three_byte_text.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_unit_bound.h"
 
 namespace qorv::functor {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "custom_ops/edit_distance/ascii_text.h"
+#include "custom_ops/edit_distance/utf8/ascii_text.h"
 #include "custom_ops/edit_distance/levenshtein.h"
 
 namespace qorv::functor {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/edit_distance.h"
-#include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "fuzz/fuzz_input.h"
 #include "glog/logging.h"
 #include "nlohmann/json.hpp"

@@ -1,4 +1,4 @@
-#include "custom_ops/edit_distance/utf8_decode.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 
 #include <array>
 #include <atomic>
