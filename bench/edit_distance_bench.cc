@@ -130,6 +130,9 @@ std::vector<double> medians_ns(int items, const std::vector<Pass>& passes) {
   std::vector<std::vector<double>> samples(passes.size());
   for (int s = 0; s < kSamples; ++s) {
     for (std::size_t k = 0; k < passes.size(); ++k) {
+      // One untimed run first, so that no pass finds warm what the pass
+      // before it left.
+      passes[k]();
       samples[k].push_back(seconds_for(rounds[k], passes[k]) * 1e9 /
                            (static_cast<double>(rounds[k]) * items));
     }
