@@ -891,6 +891,21 @@ decode_with_four_byte_sequences(const std::uint8_t* bytes,
   return decode_by_windows(bytes + run.taken, end, run.out);
 }
 
+// decode_with_four_byte_sequences for the last 17 to 32 bytes of a text,
+// already in `first` and `second`, the second window ending the text with
+// zeros after it, as decode_last_two_windows loads them. The windows come
+// in registers, so that the run reads no byte again.
+__attribute__((target("ssse3"), noinline)) char16_t*
+decode_two_windows_with_four_byte_sequences(const std::uint8_t* bytes,
+                                            const std::uint8_t* end,
+                                            __m128i first, __m128i second,
+                                            char16_t* out) {
+  const auto size = static_cast<std::size_t>(end - bytes);
+  const RunEnd run = run_with_four_byte_sequences<2>({first, second}, size, out);
+  if (run.taken == size) return run.out;
+  return decode_by_windows(bytes + run.taken, end, run.out);
+}
+
 // The last 17 to 32 bytes of a text, from `bytes` to `end`: one step over
 // the two windows that end the text, which takes them all in most texts,
 // or when it stops at a four-byte lead, one that takes four-byte sequences
@@ -908,7 +923,8 @@ decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
     const OneOrTwoByteRun<2> run(windows);
     const std::size_t taken = run.taken(left, 0);
     if (taken != left && starts_four_byte(bytes + taken)) {
-      return decode_with_four_byte_sequences(bytes, end, out);
+      return decode_two_windows_with_four_byte_sequences(
+          bytes, end, windows.at[0], windows.at[1], out);
     }
     run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
                _mm_srli_si128(windows.at[1], 1)},
