@@ -880,28 +880,22 @@ __attribute__((target("ssse3"), noinline)) char16_t* decode_by_windows(
 // A text of 17 to 48 bytes, from `bytes` to `end`, where a run of ASCII
 // and two-byte sequences stopped at a four-byte lead: one run with
 // four-byte sequences as well, which takes all of it in most texts with
-// such characters; what is left by single windows. Returns the end of the
-// units.
+// such characters; what is left by single windows. The run's `kWindows`
+// (2 or 3) windows come in registers as the caller loaded them, the last
+// one ending the text with zeros after it (`third` unused for two), so
+// that the run reads no byte again. Returns the end of the units.
+template <int kWindows>
 __attribute__((target("ssse3"), noinline)) char16_t*
 decode_with_four_byte_sequences(const std::uint8_t* bytes,
-                                const std::uint8_t* end, char16_t* out) {
+                                const std::uint8_t* end, __m128i first,
+                                __m128i second, __m128i third,
+                                char16_t* out) {
+  Windows<kWindows> windows;
+  windows.at[0] = first;
+  windows.at[1] = second;
+  if constexpr (kWindows == 3) windows.at[2] = third;
   const auto size = static_cast<std::size_t>(end - bytes);
-  const RunEnd run = decode_run_with_four_byte_sequences(bytes, size, out);
-  if (run.taken == size) return run.out;
-  return decode_by_windows(bytes + run.taken, end, run.out);
-}
-
-// decode_with_four_byte_sequences for the last 17 to 32 bytes of a text,
-// already in `first` and `second`, the second window ending the text with
-// zeros after it, as decode_last_two_windows loads them. The windows come
-// in registers, so that the run reads no byte again.
-__attribute__((target("ssse3"), noinline)) char16_t*
-decode_two_windows_with_four_byte_sequences(const std::uint8_t* bytes,
-                                            const std::uint8_t* end,
-                                            __m128i first, __m128i second,
-                                            char16_t* out) {
-  const auto size = static_cast<std::size_t>(end - bytes);
-  const RunEnd run = run_with_four_byte_sequences<2>({first, second}, size, out);
+  const RunEnd run = run_with_four_byte_sequences<kWindows>(windows, size, out);
   if (run.taken == size) return run.out;
   return decode_by_windows(bytes + run.taken, end, run.out);
 }
@@ -923,8 +917,8 @@ decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
     const OneOrTwoByteRun<2> run(windows);
     const std::size_t taken = run.taken(left, 0);
     if (taken != left && starts_four_byte(bytes + taken)) {
-      return decode_two_windows_with_four_byte_sequences(
-          bytes, end, windows.at[0], windows.at[1], out);
+      return decode_with_four_byte_sequences<2>(
+          bytes, end, windows.at[0], windows.at[1], windows.at[1], out);
     }
     run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
                _mm_srli_si128(windows.at[1], 1)},
@@ -1030,7 +1024,8 @@ decode_three_windows(const std::uint8_t* bytes, std::size_t size,
   const OneOrTwoByteRun<3> run(windows);
   const std::size_t taken = run.taken(size, 0);
   if (taken != size && starts_four_byte(bytes + taken)) {
-    return decode_with_four_byte_sequences(bytes, end, out);
+    return decode_with_four_byte_sequences<3>(
+        bytes, end, windows.at[0], windows.at[1], windows.at[2], out);
   }
   run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
              _mm_alignr_epi8(windows.at[2], windows.at[1], 1),
