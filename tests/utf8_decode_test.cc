@@ -151,4 +151,32 @@ TEST(Utf8Decode, RandomMixesOfEveryByteClass) {
   }
 }
 
+// Runs of bytes that start no sequence (continuation bytes, 0xF8-0xFF),
+// which the wide steps pass over sixteen at a time: every run length
+// around those steps, after text of each kind and before what may stop or
+// cut the run short.
+TEST(Utf8Decode, RunsOfBytesThatStartNoSequence) {
+  const std::string none = "\x80\xBF\xF8\xA5\xFF\x9C\xFC\x80";
+  const std::vector<std::string> befores = {
+      "", "abc", std::string(33, 'x'),
+      utf8_of(U'\u00E9') + utf8_of(U'\u00E9') + "q",
+      utf8_of(U'\u4E2D') + utf8_of(U'\u4E2D'),
+      "ab" + utf8_of(U'\U0001F600')};
+  const std::vector<std::string> afters = {
+      "", "z", std::string(40, 'y'), utf8_of(U'\u00E9'), "\xC3",
+      utf8_of(U'\u4E2D') + "\xE4\xB8", utf8_of(U'\U0001F680') + "k"};
+  for (const std::string& before : befores) {
+    for (std::size_t run = 0; run <= 70; ++run) {
+      std::string bytes;
+      while (bytes.size() < run) bytes += none;
+      bytes.resize(run);
+      for (const std::string& after : afters) {
+        const std::string text = before + bytes + after;
+        ASSERT_EQ(decoded_units(text), reference_utf8_units(text))
+            << hex(text);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -645,17 +645,52 @@ struct Position {
   char16_t* out;
 };
 
+bool starts_no_sequence(std::uint8_t byte) {
+  return (byte & 0xC0) == 0x80 || byte >= 0xF8;
+}
+
+// Past the run of bytes that start no sequence at `bytes`, which yield no
+// unit, up to `end`: sixteen bytes at a time while that many are left, so
+// that malformed text costs a fraction of a step per byte.
+__attribute__((target("ssse3"))) const std::uint8_t* skip_bytes_starting_none(
+    const std::uint8_t* bytes, const std::uint8_t* end) {
+  while (end - bytes >= 16) {
+    const __m128i window =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // Continuation bytes, and 0xF8-0xFF: at least 0xF8 as unsigned bytes
+    // where the saturated subtraction of 0xF7 leaves something.
+    const __m128i continuations = _mm_cmpeq_epi8(
+        _mm_and_si128(window, _mm_set1_epi8(static_cast<char>(0xC0))),
+        _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i above_f7 = _mm_xor_si128(
+        _mm_cmpeq_epi8(
+            _mm_subs_epu8(window, _mm_set1_epi8(static_cast<char>(0xF7))),
+            _mm_setzero_si128()),
+        _mm_set1_epi8(-1));
+    const auto none = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(continuations, above_f7)));
+    if (none != 0xFFFF) return bytes + __builtin_ctz(~none);
+    bytes += 16;
+  }
+  while (bytes != end && starts_no_sequence(*bytes)) ++bytes;
+  return bytes;
+}
+
 // The steps from `bytes`, where a run of ASCII and two-byte sequences
 // stopped, to `end`, more than `kLanes` (16 or 32) bytes on. From a
 // four-byte lead, runs with four-byte sequences as well, kLanes bytes at a
 // time, then the last kMostRunBytes or fewer in one, until one takes
-// nothing or the text ends. When the first takes nothing, or at any other
-// byte, the general step, which never ends the decoding there. Returns
-// where they stop. Out of line, and with no reference to the caller's
-// variables, so that the wide steps keep theirs in registers.
+// nothing or the text ends. Bytes that start no sequence are passed over
+// as a run. When the first run takes nothing, or at any other byte, the
+// general step, which never ends the decoding there. Returns where they
+// stop. Out of line, and with no reference to the caller's variables, so
+// that the wide steps keep theirs in registers.
 template <std::size_t kLanes>
 __attribute__((target("ssse3"), noinline)) Position steps_at_other_byte(
     const std::uint8_t* bytes, const std::uint8_t* end, char16_t* out) {
+  if (starts_no_sequence(*bytes)) {
+    return {skip_bytes_starting_none(bytes, end), out};
+  }
   if (starts_four_byte(bytes)) {
     const std::uint8_t* const start = bytes;
     while (bytes != end) {
