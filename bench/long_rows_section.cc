@@ -1,6 +1,7 @@
 // Part D of the row benchmark: rows of 1,024 to 8,192 units in every kind
 // of text, and rows just within and just past each of the library's size
-// limits (size_limits.h), each kind beside Latin rows of as many units.
+// limits (size_limits.h) that texts of up to 8,192 units cross (32,768 with
+// --long), each kind beside Latin rows of as many units.
 
 #include <algorithm>
 #include <cstdio>
@@ -41,11 +42,12 @@ struct LimitStep {
   PairSize size;
 };
 
-std::vector<LimitStep> limit_steps() {
+std::vector<LimitStep> limit_steps(int longest_units) {
   std::vector<LimitStep> steps;
   for (const SizeLimit& limit : kSizeLimits) {
     for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
-      if (const auto size = last_size_within(limit, text_kinds()[k])) {
+      if (const auto size =
+              last_size_within(limit, text_kinds()[k], longest_units)) {
         steps.push_back({&limit, k, *size});
       }
     }
@@ -157,7 +159,7 @@ std::string pair_bytes(const TextKind& kind, PairSize size) {
          count(exact_pair_bytes(kind, size.next()));
 }
 
-void print_limits(const std::vector<LimitStep>& steps) {
+void print_limits(const std::vector<LimitStep>& steps, int longest_units) {
   const auto& kinds = text_kinds();
   std::printf(
       "\nThe library's size limits, and where each kind of pair crosses "
@@ -166,7 +168,7 @@ void print_limits(const std::vector<LimitStep>& steps) {
       "kind is timed at both sizes, and Latin rows of as many units beside "
       "it.\n\n"
       "| limit | measured in | last within |",
-      count(kLongestUnits).c_str());
+      count(longest_units).c_str());
   for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
     std::printf(" %s |", kinds[k].name);
   }
@@ -308,9 +310,10 @@ void print_comparison(const std::vector<LimitStep>& steps, const Cells& cells) {
 
 }  // namespace
 
-void time_long_rows(const Builds& builds, CheckTally& tally) {
+void time_long_rows(const Builds& builds, int longest_units,
+                    CheckTally& tally) {
   const auto all = builds.all();
-  const std::vector<LimitStep> steps = limit_steps();
+  const std::vector<LimitStep> steps = limit_steps(longest_units);
   RandomTexts texts(8192);
   Cells cells;
   for (const auto& [size, point] : size_points(steps)) {
@@ -335,7 +338,7 @@ void time_long_rows(const Builds& builds, CheckTally& tally) {
       "%d from 2,048 on; every distance checked against the two-row "
       "algorithm first.\n",
       pairs_at(64), pairs_at(1024), pairs_at(2048));
-  print_limits(steps);
+  print_limits(steps, longest_units);
   for (std::size_t b = 0; b < all.size(); ++b) {
     print_steps(steps, cells, *all[b], b);
     print_long_sizes(cells, *all[b], b);

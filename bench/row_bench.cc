@@ -17,6 +17,7 @@
 #include "row_bench_options.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
+#include "size_limits.h"
 #include "separate_copies.h"
 #include "table_cells.h"
 
@@ -67,10 +68,14 @@ int run(const RowBenchOptions& options) {
     if (options.runs('B')) time_skewed_pairs(builds, tally);
     std::fflush(stdout);
     if (options.runs('C')) {
-      time_long_pairs(builds, options.unrelated_mib, tally);
+      time_long_pairs(builds, options.long_run, tally);
     }
     std::fflush(stdout);
-    if (options.runs('D')) time_long_rows(builds, tally);
+    if (options.runs('D')) {
+      time_long_rows(builds,
+                     options.long_run ? kLongestLimitUnits : kLongestUnits,
+                     tally);
+    }
   } catch (const WrongResult&) {
     throw;
   } catch (const std::exception& error) {

@@ -26,7 +26,7 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
         throw std::invalid_argument("--sections takes letters of ABCD");
       }
     } else if (option == "--long") {
-      options.unrelated_mib = true;
+      options.long_run = true;
     } else if (option == "--help" || option == "-h") {
       options.help = true;
     } else {
@@ -57,7 +57,9 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   ratios (scripts/build_baseline.sh makes one)\n"
          "  --long           also time a 1 MiB pair of unrelated letters "
          "(a minute or\n"
-         "                   more per build)\n"
+         "                   more per build), and in D the limits that texts "
+         "of up to\n"
+         "                   32,768 units cross (ten minutes or more)\n"
          "  --sections LIST  only the parts named in LIST, letters of ABCD "
          "(all by\n"
          "                   default): A short rows, B skewed UTF-8 pairs, C "

@@ -8,7 +8,7 @@ namespace row_bench {
 struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
-  bool unrelated_mib = false;           // --long
+  bool long_run = false;                // --long
   std::string sections = "ABCD";        // --sections, in this order
 
   bool runs(char section) const {

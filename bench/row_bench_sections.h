@@ -44,7 +44,9 @@ void time_long_pairs(const Builds& builds, bool unrelated_mib,
                      CheckTally& tally);
 
 // Pairs of 1,024 to 8,192 units in every kind of text, and pairs just
-// within and just past each of the library's size limits (size_limits.h).
-void time_long_rows(const Builds& builds, CheckTally& tally);
+// within and just past each of the library's size limits (size_limits.h)
+// that texts of up to `longest_units` units cross.
+void time_long_rows(const Builds& builds, int longest_units,
+                    CheckTally& tally);
 
 }  // namespace row_bench

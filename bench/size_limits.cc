@@ -46,35 +46,44 @@ int units_in_words(int words, int rows_per_block) {
   return kBlockUnits * (words / rows_per_block);
 }
 
-std::optional<PairSize> within_longest(int units) {
-  if (units < 1 || units >= kLongestUnits) return std::nullopt;
+std::optional<PairSize> within_size(int units, int longest_units) {
+  if (units < 1 || units >= longest_units) return std::nullopt;
   return PairSize{units, 0};
 }
 
 }  // namespace
 
 std::optional<PairSize> last_size_within(const SizeLimit& limit,
-                                         const TextKind& kind) {
+                                         const TextKind& kind,
+                                         int longest_units) {
+  const auto within_longest = [longest_units](int units) {
+    return within_size(units, longest_units);
+  };
   if (limit.measure == LimitMeasure::kUnitsPerText) {
     return within_longest(limit.last_within);
   }
   if (kind.encoding == Encoding::kLatin) return std::nullopt;
   if (limit.measure == LimitMeasure::kUnitsPerPair) {
     const int longer = limit.last_within - limit.shorter_units;
-    if (longer <= limit.shorter_units || longer >= kLongestUnits) {
+    if (longer <= limit.shorter_units || longer >= longest_units) {
       return std::nullopt;
     }
     return PairSize{limit.shorter_units, longer - limit.shorter_units};
   }
   if (limit.measure == LimitMeasure::kBytesPerPair) {
     int units = 0;
-    while (units < kLongestUnits &&
+    while (units < longest_units &&
            2 * text_bytes(kind, units + 1) <= limit.last_within) {
       ++units;
     }
     return within_longest(units);
   }
   const PatternAlphabet alphabet = alphabet_of(kind);
+  if (limit.measure == LimitMeasure::kByteTableWords) {
+    if (!alphabet.all_below_256) return std::nullopt;
+    return within_longest(
+        units_in_words(limit.last_within, alphabet.distinct_units + 1));
+  }
   // Units all below 256 take byte tables, which have neither limit.
   if (alphabet.all_below_256) return std::nullopt;
   const int plane_units =
@@ -102,6 +111,8 @@ const char* measure_name(LimitMeasure measure) {
       return "plane-table words";
     case LimitMeasure::kIdTableWords:
       return "id-table words";
+    case LimitMeasure::kByteTableWords:
+      return "byte-table words";
   }
   return "";
 }

@@ -24,6 +24,10 @@ enum class LimitMeasure {
   // 64-bit words of a dense table over a pattern's distinct units, when it
   // has more than kSmallAlphabet of them: blocks times distinct units.
   kIdTableWords,
+  // 64-bit words of the dense table of a pattern of bytes, or of 16-bit
+  // units all below 256 (letters in either mode): blocks times (distinct
+  // bytes and one id for all others).
+  kByteTableWords,
 };
 
 struct SizeLimit {
@@ -54,8 +58,12 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"dense tables of more than 65 distinct units, then sparse ones (also "
      "64 KiB)",
      LimitMeasure::kIdTableWords, 8192},
-    // Past the sizes timed: decoded texts reach 64 KiB at 32,736 units,
-    // and plane tables give way to id tables past 1 MiB (131,072 words).
+    // Past kLongestUnits, timed with --long only.
+    {"dense byte tables of 64 KiB or more, from mapped blocks",
+     LimitMeasure::kByteTableWords, 8192},
+    {"decoded texts of 64 KiB or more (with their padding), from mapped "
+     "blocks",
+     LimitMeasure::kUnitsPerText, 32735},
     {"per-byte (plane) tables, then id tables",
      LimitMeasure::kPlaneTableWords, 131072},
 };
@@ -67,14 +75,18 @@ inline constexpr int kSmallAlphabet = 65;
 // The sizes, in units per text, at which each UTF-8 kind is set against
 // Latin rows of as many units.
 inline constexpr int kLongSizes[] = {1024, 2048, 4096, 8192};
+// Limits are timed where texts of up to this many units cross them; with
+// --long, up to kLongestLimitUnits.
 inline constexpr int kLongestUnits = 8192;
+inline constexpr int kLongestLimitUnits = 32768;
 
 // The last size at which a pair of `kind` (text_kinds.h) is within
-// `limit`, when texts of `kind` of 1 to kLongestUnits units meet it; the
+// `limit`, when texts of `kind` of 1 to `longest_units` units meet it; the
 // pair one unit longer (PairSize::next) is past it. Latin rows meet none
 // but the unit limits.
 std::optional<PairSize> last_size_within(const SizeLimit& limit,
-                                         const TextKind& kind);
+                                         const TextKind& kind,
+                                         int longest_units);
 
 const char* measure_name(LimitMeasure measure);
 
