@@ -532,26 +532,44 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
 }
 
 // The sparse table, which only very long patterns with large alphabets
-// reach, gives the same distances as the two-row algorithm.
+// reach, gives the same distances as the two-row algorithm: for ids in few
+// blocks, whose words it copies into a column, for ids in every block of a
+// band, whose words it hands out where they lie, and for both in one
+// pattern, over whole matrices and over the bands of longer patterns.
 TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
   namespace bp = qorv::functor::bit_parallel;
   namespace bm = qorv::functor::block_match;
   namespace ids = qorv::functor::pattern_ids;
   using Slice = qorv::functor::SequenceSlice<std::string>;
-  // Many letters, so that most blocks hold a letter once or not at all.
-  TextMaker maker("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 7);
-  for (const int length : {65, 100, 128, 129, 250, 300}) {
-    const std::string pattern_text = maker.text(length);
-    const std::string text_text =
-        maker.edited(pattern_text, length / 4) + maker.text(length / 4);
-    const Slice pattern(pattern_text, 0, length);
-    const Slice text(text_text, 0, static_cast<int>(text_text.size()));
-    const ids::ByteIds byte_ids(pattern);
-    bm::SparseTable table(pattern, byte_ids, heap());
-    bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
-    EXPECT_EQ(bp::block_distance(length, text.size(), words, heap()),
-              two_row_edit_distance(pattern_text, text_text))
-        << length;
+  const std::string letters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const struct {
+    const char* name;
+    std::string alphabet;
+  } alphabets[] = {
+      // Most blocks hold a letter once or not at all.
+      {"many letters", letters},
+      // Every block holds each letter.
+      {"two letters", "ab"},
+      // 'a' and 'b' in nearly every block, the other letters seldom.
+      {"two common letters among many", std::string(60, 'a') +
+                                            std::string(60, 'b') + letters},
+  };
+  for (const auto& [name, alphabet] : alphabets) {
+    TextMaker maker(alphabet, 7);
+    for (const int length : {65, 100, 128, 129, 250, 300, 1500, 3000}) {
+      const std::string pattern_text = maker.text(length);
+      const std::string text_text =
+          maker.edited(pattern_text, length / 4) + maker.text(length / 4);
+      const Slice pattern(pattern_text, 0, length);
+      const Slice text(text_text, 0, static_cast<int>(text_text.size()));
+      const ids::ByteIds byte_ids(pattern);
+      bm::SparseTable table(pattern, byte_ids, heap());
+      bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
+      EXPECT_EQ(bp::block_distance(length, text.size(), words, heap()),
+                two_row_edit_distance(pattern_text, text_text))
+          << name << ", " << length;
+    }
   }
 }
 

@@ -173,17 +173,24 @@ class BytePlaneTable {
 // in the band: a request costs at most the band's width plus the cursor's
 // advance, and the cursors' advances in one pass add up to the table's
 // size. Call rewind() before each pass.
+//
+// An id found in at least half of the blocks, as the common letters of a
+// long text are, keeps a dense row of words instead, read where it lies:
+// there are at most 128 such ids, and a row costs at most 4/3 of the
+// entries it replaces, so memory stays in proportion to the pattern.
 class SparseTable {
  public:
   template <typename Pattern, typename Ids>
   SparseTable(const Pattern& pattern, const Ids& ids,
               std::pmr::memory_resource& memory)
-      : first_entry_(ids.size() + 1, 0, &memory),
+      : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+        first_entry_(ids.size() + 1, 0, &memory),
         cursor_(ids.size(), 0, &memory),
+        dense_row_(ids.size(), kNoRow, &memory),
         entry_block_(&memory),
         entry_word_(&memory),
-        column_(static_cast<std::size_t>(block_count(pattern.size())), 0,
-                &memory) {
+        dense_words_(&memory),
+        column_(blocks_, 0, &memory) {
     // Entries counted, placed and filled id by id; an id's rows arrive in
     // ascending order, so a new block is a new entry. The cursors serve
     // meanwhile as each id's last block, then as its next free entry.
@@ -195,6 +202,15 @@ class SparseTable {
         ++first_entry_[id + 1];
       }
     }
+    // Ids in at least half of the blocks take dense rows and no entries.
+    std::uint32_t rows = 0;
+    for (std::size_t id = 0; id < dense_row_.size(); ++id) {
+      if (2 * std::size_t{first_entry_[id + 1]} >= blocks_) {
+        dense_row_[id] = rows++;
+        first_entry_[id + 1] = 0;
+      }
+    }
+    dense_words_.assign(std::size_t{rows} * blocks_, 0);
     for (std::size_t id = 1; id < first_entry_.size(); ++id) {
       first_entry_[id] += first_entry_[id - 1];
     }
@@ -204,6 +220,10 @@ class SparseTable {
     for (int i = 0; i < pattern.size(); ++i) {
       const std::uint32_t id = ids(pattern[i]);
       const auto block = static_cast<std::uint32_t>(i / 64);
+      if (dense_row_[id] != kNoRow) {
+        dense_words_[dense_row_[id] * blocks_ + block] |= row_bit(i);
+        continue;
+      }
       // The id's entries so far end at cursor_[id].
       if (cursor_[id] == first_entry_[id] ||
           entry_block_[cursor_[id] - 1] != block) {
@@ -218,10 +238,14 @@ class SparseTable {
     std::copy(first_entry_.begin(), first_entry_.end() - 1, cursor_.begin());
   }
 
-  // The column of words for `id`, exact in blocks `first` to `last`; valid
-  // until the next request. `first` never decreases between rewinds.
+  // The column of words for `id`, indexed by block, exact in blocks
+  // `first` to `last`; valid until the next request. `first` never
+  // decreases between rewinds.
   const std::uint64_t* words(std::uint32_t id, int first, int last) {
     clear_written();
+    if (dense_row_[id] != kNoRow) {
+      return dense_words_.data() + dense_row_[id] * blocks_;
+    }
     const std::uint32_t end = first_entry_[id + 1];
     std::uint32_t k = cursor_[id];
     while (k < end && entry_block_[k] < static_cast<std::uint32_t>(first)) ++k;
@@ -243,13 +267,20 @@ class SparseTable {
     written_end_ = written_begin_;
   }
 
+  static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
+  static constexpr std::uint32_t kNoRow = ~std::uint32_t{0};
+
+  std::size_t blocks_;
   // The entries of id k are first_entry_[k] to first_entry_[k + 1] - 1.
   std::pmr::vector<std::uint32_t> first_entry_;
   std::pmr::vector<std::uint32_t> cursor_;
-  static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
+  // The dense row of each id, or kNoRow for ids kept as entries.
+  std::pmr::vector<std::uint32_t> dense_row_;
 
   std::pmr::vector<std::uint32_t> entry_block_;
   std::pmr::vector<std::uint64_t> entry_word_;
+  // Row r of blocks_ words is the dense row r.
+  std::pmr::vector<std::uint64_t> dense_words_;
   std::pmr::vector<std::uint64_t> column_;
   // Entries whose words now sit in column_.
   std::uint32_t written_begin_ = 0;
