@@ -86,16 +86,17 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
   }
   // Units all below 256 take byte tables, which have neither limit.
   if (alphabet.all_below_256) return std::nullopt;
-  const int plane_units =
-      units_in_words(limit.last_within, plane_table_rows(alphabet));
+  const int rows = plane_table_rows(alphabet);
   if (limit.measure == LimitMeasure::kPlaneTableWords) {
-    return within_longest(plane_units);
+    return within_longest(units_in_words(limit.last_within, rows));
   }
   // Id tables serve patterns too long for plane tables.
   if (alphabet.distinct_units <= kSmallAlphabet) return std::nullopt;
   const int id_units =
       units_in_words(limit.last_within, alphabet.distinct_units);
-  if (id_units <= plane_units) return std::nullopt;
+  if (id_units <= units_in_words(kPlaneTableWordLimit, rows)) {
+    return std::nullopt;
+  }
   return within_longest(id_units);
 }
 

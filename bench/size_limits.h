@@ -30,6 +30,10 @@ enum class LimitMeasure {
   kByteTableWords,
 };
 
+// Plane tables serve 16-bit patterns up to this many words (1 MiB); id
+// tables, dense or sparse, only longer ones.
+inline constexpr int kPlaneTableWordLimit = 131072;
+
 struct SizeLimit {
   const char* name;  // what changes past the limit
   LimitMeasure measure;
@@ -56,7 +60,7 @@ inline constexpr SizeLimit kSizeLimits[] = {
      "mapped blocks",
      LimitMeasure::kPlaneTableWords, 8192},
     {"dense tables of more than 65 distinct units, then sparse ones (also "
-     "64 KiB)",
+     "64 KiB), past plane tables",
      LimitMeasure::kIdTableWords, 8192},
     // Past kLongestUnits, timed with --long only.
     {"dense byte tables of 64 KiB or more, from mapped blocks",
@@ -65,7 +69,7 @@ inline constexpr SizeLimit kSizeLimits[] = {
      "blocks",
      LimitMeasure::kUnitsPerText, 32735},
     {"per-byte (plane) tables, then id tables",
-     LimitMeasure::kPlaneTableWords, 131072},
+     LimitMeasure::kPlaneTableWords, kPlaneTableWordLimit},
 };
 
 // Patterns of at most this many distinct units have dense id tables far
