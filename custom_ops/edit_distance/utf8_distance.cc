@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "custom_ops/edit_distance/utf8/ascii_text.h"
+#include "custom_ops/edit_distance/utf8/four_byte_sequence.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
@@ -218,25 +219,14 @@ constexpr std::size_t kFourByteSequenceBytes = 4;
 // The units of `middle` when it is one four-byte sequence and nothing
 // else: two (a surrogate pair) for a value above 0xFFFF, else one. Returns
 // their number, 0 for any other middle.
-int four_byte_sequence_units(std::string_view middle, char16_t (&units)[2]) {
+int lone_four_byte_sequence_units(std::string_view middle,
+                                  char16_t (&units)[2]) {
   if (middle.size() != kFourByteSequenceBytes ||
       (static_cast<unsigned char>(middle[0]) & 0xF8) != 0xF0) {
     return 0;
   }
-  const auto bits = [&middle](std::size_t at, unsigned mask) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(middle[at]) &
-                                      mask);
-  };
-  const std::uint32_t value = bits(0, 0x07) << 18 | bits(1, 0x3F) << 12 |
-                              bits(2, 0x3F) << 6 | bits(3, 0x3F);
-  if (value <= 0xFFFF) {
-    units[0] = static_cast<char16_t>(value);
-    return 1;
-  }
-  const std::uint32_t offset = value - 0x10000;
-  units[0] = static_cast<char16_t>(0xD800 + (offset >> 10));
-  units[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-  return 2;
+  return four_byte_sequence_units(
+      reinterpret_cast<const std::uint8_t*>(middle.data()), units);
 }
 
 // The distance of middles of at most kFourByteSequenceBytes each that are
@@ -247,8 +237,8 @@ int lone_four_byte_sequences_distance(std::string_view a_middle,
                                       std::string_view b_middle) {
   char16_t a[2];
   char16_t b[2];
-  int a_size = four_byte_sequence_units(a_middle, a);
-  int b_size = four_byte_sequence_units(b_middle, b);
+  int a_size = lone_four_byte_sequence_units(a_middle, a);
+  int b_size = lone_four_byte_sequence_units(b_middle, b);
   if (a_size == 0 && b_size == 0) return -1;
   const auto lone = [](std::string_view middle, char16_t (&units)[2]) {
     if (middle.size() > kLoneSequenceBytes) return -1;

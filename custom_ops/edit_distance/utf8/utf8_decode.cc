@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "custom_ops/edit_distance/utf8/four_byte_sequence.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -59,18 +61,8 @@ bool decode_one(const std::uint8_t*& bytes, std::size_t left, char16_t*& out) {
                                      (continuation(bytes[1]) << 6) |
                                      continuation(bytes[2]));
       break;
-    default: {
-      const std::uint32_t value =
-          ((lead & 0x07) << 18) | (continuation(bytes[1]) << 12) |
-          (continuation(bytes[2]) << 6) | continuation(bytes[3]);
-      if (value <= 0xFFFF) {
-        *out++ = static_cast<char16_t>(value);
-      } else {
-        const std::uint32_t offset = value - 0x10000;
-        *out++ = static_cast<char16_t>(0xD800 + (offset >> 10));
-        *out++ = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-      }
-    }
+    default:
+      out += four_byte_sequence_units(bytes, out);
   }
   bytes += length;
   return true;
@@ -99,17 +91,7 @@ bool decode_one(const std::uint8_t*& bytes, std::size_t left, char16_t*& out) {
     return true;
   }
   if (left >= 4 && (lead & 0xF8) == 0xF0) {
-    // A surrogate pair, or one unit for a value below 0x10000, chosen
-    // without a branch: the second store lands where the next unit goes
-    // when it does not count.
-    const std::uint32_t value =
-        ((lead & 0x07) << 18) | (continuation(bytes[1]) << 12) |
-        (continuation(bytes[2]) << 6) | continuation(bytes[3]);
-    const bool pair = value > 0xFFFF;
-    const std::uint32_t offset = value - 0x10000;
-    out[0] = static_cast<char16_t>(pair ? 0xD800 + (offset >> 10) : value);
-    out[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-    out += pair ? 2 : 1;
+    out += four_byte_sequence_units(bytes, out);
     bytes += 4;
     return true;
   }
@@ -915,22 +897,19 @@ __attribute__((target("ssse3"), noinline)) char16_t* decode_by_windows(
 // A text of 17 to 48 bytes, from `bytes` to `end`, where a run of ASCII
 // and two-byte sequences stopped at a four-byte lead: one run with
 // four-byte sequences as well, which takes all of it in most texts with
-// such characters; what is left by single windows. The run's `kWindows`
-// (2 or 3) windows come in registers as the caller loaded them, the last
-// one ending the text with zeros after it (`third` unused for two), so
-// that the run reads no byte again. Returns the end of the units.
-template <int kWindows>
+// such characters; what is left by single windows. The run's windows (2 or
+// 3) come in registers as the caller loaded them, the last one ending the
+// text with zeros after it, so that the run reads no byte again. Returns
+// the end of the units.
+template <typename... Window>
 __attribute__((target("ssse3"), noinline)) char16_t*
 decode_with_four_byte_sequences(const std::uint8_t* bytes,
-                                const std::uint8_t* end, __m128i first,
-                                __m128i second, __m128i third,
-                                char16_t* out) {
-  Windows<kWindows> windows;
-  windows.at[0] = first;
-  windows.at[1] = second;
-  if constexpr (kWindows == 3) windows.at[2] = third;
+                                const std::uint8_t* end, char16_t* out,
+                                Window... window) {
+  constexpr int kWindows = sizeof...(Window);
   const auto size = static_cast<std::size_t>(end - bytes);
-  const RunEnd run = run_with_four_byte_sequences<kWindows>(windows, size, out);
+  const RunEnd run =
+      run_with_four_byte_sequences<kWindows>({{window...}}, size, out);
   if (run.taken == size) return run.out;
   return decode_by_windows(bytes + run.taken, end, run.out);
 }
@@ -952,8 +931,8 @@ decode_last_two_windows(const std::uint8_t* bytes, const std::uint8_t* end,
     const OneOrTwoByteRun<2> run(windows);
     const std::size_t taken = run.taken(left, 0);
     if (taken != left && starts_four_byte(bytes + taken)) {
-      return decode_with_four_byte_sequences<2>(
-          bytes, end, windows.at[0], windows.at[1], windows.at[1], out);
+      return decode_with_four_byte_sequences(bytes, end, out, windows.at[0],
+                                             windows.at[1]);
     }
     run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
                _mm_srli_si128(windows.at[1], 1)},
@@ -1059,8 +1038,8 @@ decode_three_windows(const std::uint8_t* bytes, std::size_t size,
   const OneOrTwoByteRun<3> run(windows);
   const std::size_t taken = run.taken(size, 0);
   if (taken != size && starts_four_byte(bytes + taken)) {
-    return decode_with_four_byte_sequences<3>(
-        bytes, end, windows.at[0], windows.at[1], windows.at[2], out);
+    return decode_with_four_byte_sequences(bytes, end, out, windows.at[0],
+                                           windows.at[1], windows.at[2]);
   }
   run.store({_mm_alignr_epi8(windows.at[1], windows.at[0], 1),
              _mm_alignr_epi8(windows.at[2], windows.at[1], 1),
