@@ -167,11 +167,38 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
 // matrix costs less than a try that might fail. A pattern of at most
 // kTriesFrom elements makes one try that runs to its end: it is so short
 // that the bound from a whole try pays better than stopping early.
+//
+// `start` carries what an earlier pass over the pair found (start_after):
+// its upper bound, or the slack its cut-off projects, with which the first
+// try is as a later one.
 inline constexpr int kTriesFrom = 1024;
+
+struct BlockStart {
+  int upper = INT_MAX;
+  // 0 for none.
+  std::int64_t projected_slack = 0;
+};
+
+// The start that a pass of `limit` over the pair leaves when its outcome
+// exceeds the limit.
+inline BlockStart start_after(int limit, const BandOutcome& outcome,
+                              int pattern_length, int text_length) {
+  BlockStart start;
+  if (outcome.cut_at_column == 0) {
+    start.upper = outcome.distance;
+    return start;
+  }
+  const std::int64_t projected =
+      std::int64_t{limit} * text_length / outcome.cut_at_column;
+  start.projected_slack = std::max<std::int64_t>(
+      1, projected * 5 / 4 - (std::int64_t{text_length} - pattern_length));
+  return start;
+}
 
 template <typename Words>
 int block_distance(int pattern_length, int text_length, Words& words,
-                   std::pmr::memory_resource& memory) {
+                   std::pmr::memory_resource& memory,
+                   const BlockStart& start = {}) {
   const bool cut_off = pattern_length > kTriesFrom;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t blocks = blocks_detail::blocks_of(pattern_length);
@@ -179,9 +206,10 @@ int block_distance(int pattern_length, int text_length, Words& words,
     return limit / blocks_detail::kRowsPerBlock + 2;
   };
   // Every distance is at most text_length.
-  int upper = text_length;
-  std::int64_t slack = std::clamp(pattern_length / 4, 32, 256);
-  for (bool first_try = true;; first_try = false) {
+  int upper = std::min(text_length, start.upper);
+  std::int64_t slack = std::max(std::int64_t{std::clamp(pattern_length / 4, 32, 256)},
+                                start.projected_slack);
+  for (bool first_try = start.projected_slack == 0;; first_try = false) {
     const std::int64_t limit = excess + slack;
     if (limit >= upper) break;
     if (!first_try && 2 * band_blocks(limit) > blocks) break;

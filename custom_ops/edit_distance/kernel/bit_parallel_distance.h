@@ -9,6 +9,7 @@
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/row_memory.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
@@ -58,22 +59,22 @@ template <typename Slice, typename Lookup>
 // A pattern of more than 64 elements, through any pattern ids.
 template <typename Slice, typename Ids>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
-                          const Ids& ids) {
+                          const Ids& ids, const BlockStart& start = {}) {
   std::pmr::memory_resource& resource = row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
     const block_match::DenseTable table(pattern, ids, resource);
     block_match::BlockWords words(table, id_of);
-    return block_distance(pattern.size(), text.size(), words, resource);
+    return block_distance(pattern.size(), text.size(), words, resource, start);
   }
   block_match::SparseTable table(pattern, ids, resource);
   block_match::BlockWords words(table, id_of);
-  return block_distance(pattern.size(), text.size(), words, resource);
+  return block_distance(pattern.size(), text.size(), words, resource, start);
 }
 
 template <typename Slice>
-[[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
-                                                const Slice& text) {
+[[gnu::always_inline]] inline int byte_distance(
+    const Slice& pattern, const Slice& text, const BlockStart& start = {}) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -84,7 +85,8 @@ template <typename Slice>
     const word_match::ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern));
+  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern),
+                               start);
 }
 
 template <typename Slice>
@@ -201,7 +203,8 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
 // BytePlaneTable), and a pattern too long for those (a plane table over
 // kPlaneTableWordLimit words) ids from a small hash table built for it.
 template <typename Slice>
-int unit_distance(const Slice& pattern, const Slice& text) {
+int unit_distance(const Slice& pattern, const Slice& text,
+                  const BlockStart& start = {}) {
   using Unit = typename Slice::Element;
   if constexpr (unit_compare::kComparesUnits<Unit>) {
     if (pattern.size() <= word_match::kMaxPatternLength) {
@@ -209,7 +212,7 @@ int unit_distance(const Slice& pattern, const Slice& text) {
     }
   }
   if (all_below_256(pattern, text)) {
-    return byte_distance(pattern, text);
+    return byte_distance(pattern, text, start);
   }
   if (pattern.size() <= word_match::kMaxPatternLength) {
     return unit_table_distance(pattern, text);
@@ -220,21 +223,36 @@ int unit_distance(const Slice& pattern, const Slice& text) {
     std::pmr::memory_resource& resource = row_memory();
     PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
-    return block_distance(pattern.size(), text.size(), words, resource);
+    return block_distance(pattern.size(), text.size(), words, resource, start);
   }
   return block_distance_by_ids(
-      pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()));
+      pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()), start);
 }
 
 // Distance between two non-empty slices; a pattern of more than 64
-// elements is not longer than the text.
+// elements is not longer than the text. Long sides of bytes or 16-bit
+// units first try the diagonal band (diagonal_band.h), which finds any
+// distance up to kDiagonalBandLimit with no table of the pattern; when it
+// does not, the passes over blocks start from what it found.
 template <typename Slice>
 int slice_distance(const Slice& pattern, const Slice& text) {
   using Element = typename Slice::Element;
+  BlockStart start;
+  if constexpr (window_match::kMatchesWindows<Element>) {
+    if (pattern.size() > kDiagonalBandFrom &&
+        text.size() - pattern.size() <= kDiagonalBandLimit) {
+      const BandOutcome outcome =
+          diagonal_band(&pattern[0], pattern.size(), &text[0], text.size(),
+                        kDiagonalBandLimit);
+      if (outcome.distance <= kDiagonalBandLimit) return outcome.distance;
+      start = start_after(kDiagonalBandLimit, outcome, pattern.size(),
+                          text.size());
+    }
+  }
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
-    return byte_distance(pattern, text);
+    return byte_distance(pattern, text, start);
   } else if constexpr (std::is_integral_v<Element>) {
-    return unit_distance(pattern, text);
+    return unit_distance(pattern, text, start);
   } else {
     return equality_distance(pattern, text);
   }
