@@ -17,6 +17,7 @@
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/edit_distance_functor.h"
 #include "custom_ops/edit_distance/levenshtein.h"
@@ -570,6 +571,114 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
                 two_row_edit_distance(pattern_text, text_text))
           << name << ", " << length;
     }
+  }
+}
+
+// Each build of the diagonal band that this processor runs, the one picked
+// at run time and those it would pick elsewhere, on bytes and on 16-bit
+// units: exact within its limit and above it beyond, at every limit it
+// takes, for patterns shorter than its word, as long, and long enough that
+// most windows lie inside the pattern; and pairs whose best alignment runs
+// along the band's edges.
+template <typename Unit>
+using DiagonalPass = qorv::functor::bit_parallel::BandOutcome (*)(
+    const Unit*, int, const Unit*, int, int);
+
+template <typename Unit>
+std::vector<std::pair<const char*, DiagonalPass<Unit>>> diagonal_passes() {
+  namespace bp = qorv::functor::bit_parallel;
+  namespace wm = qorv::functor::window_match;
+  std::vector<std::pair<const char*, DiagonalPass<Unit>>> passes = {
+      {"picked", &bp::diagonal_band<Unit>},
+      {"scalar",
+       [](const Unit* p, int m, const Unit* t, int n, int limit) {
+         return bp::diagonal_band_pass(p, m, t, n, limit,
+                                       &wm::scalar_window<Unit>);
+       }},
+  };
+#if defined(__x86_64__)
+  passes.emplace_back("sse2", [](const Unit* p, int m, const Unit* t, int n,
+                                 int limit) {
+    return bp::diagonal_band_pass(
+        p, m, t, n, limit,
+        [](const Unit* at, Unit u) { return wm::sse2_window(at, u); });
+  });
+  if (qorv::functor::unit_compare::has_wide_compares()) {
+    passes.emplace_back("avx2", &bp::avx2_diagonal_band<Unit>);
+  }
+  if (wm::has_avx512_windows()) {
+    passes.emplace_back("avx512", &bp::avx512_diagonal_band<Unit>);
+  }
+#endif
+  return passes;
+}
+
+template <typename Unit>
+void expect_diagonal_band_outcomes(const std::string& a_text,
+                                   const std::string& b_text,
+                                   const std::string& where) {
+  namespace bp = qorv::functor::bit_parallel;
+  const bool a_is_pattern = a_text.size() <= b_text.size();
+  const std::string& pattern_text = a_is_pattern ? a_text : b_text;
+  const std::string& text_text = a_is_pattern ? b_text : a_text;
+  if (pattern_text.empty()) return;
+  // 16-bit units from bytes, set apart in their high byte so that a unit
+  // matches only its own byte, and no match shows through the low bytes.
+  std::basic_string<Unit> pattern;
+  std::basic_string<Unit> text;
+  for (const char c : pattern_text) {
+    pattern.push_back(static_cast<Unit>(static_cast<unsigned char>(c) |
+                                        (sizeof(Unit) > 1 ? 0x4e00 : 0)));
+  }
+  for (const char c : text_text) {
+    text.push_back(static_cast<Unit>(static_cast<unsigned char>(c) |
+                                     (sizeof(Unit) > 1 ? 0x4e00 : 0)));
+  }
+  const int m = static_cast<int>(pattern.size());
+  const int n = static_cast<int>(text.size());
+  const int expected = two_row_edit_distance(pattern_text, text_text);
+  for (const auto& [name, pass] : diagonal_passes<Unit>()) {
+    for (int limit = std::max(2, n - m); limit <= bp::kDiagonalBandLimit;
+         ++limit) {
+      // Exact copies, so that AddressSanitizer sees a read past either end.
+      const std::vector<Unit> p(pattern.begin(), pattern.end());
+      const std::vector<Unit> t(text.begin(), text.end());
+      const bp::BandOutcome outcome = pass(p.data(), m, t.data(), n, limit);
+      const std::string context = where + " " + name + ", " +
+                                  std::to_string(sizeof(Unit) * 8) +
+                                  "-bit, limit " + std::to_string(limit);
+      if (expected <= limit) {
+        ASSERT_EQ(outcome.distance, expected) << context;
+        ASSERT_EQ(outcome.cut_at_column, 0) << context;
+      } else {
+        ASSERT_GT(outcome.distance, limit) << context;
+      }
+    }
+  }
+}
+
+TEST(DiagonalBand, EveryBuildIsExactWithinItsLimitAndAboveItBeyond) {
+  TextMaker maker("abcdefghij", 11);
+  for (const int length : {1, 2, 40, 63, 64, 65, 130, 300, 1500}) {
+    for (const int edits : {0, 1, 5, 20, 31, 32, 40, 64, 70}) {
+      const std::string a = maker.text(length);
+      const std::string b = maker.edited(a, edits);
+      const std::string where = std::to_string(length) + " letters, " +
+                                std::to_string(edits) + " edits:";
+      expect_diagonal_band_outcomes<char>(a, b, where);
+      expect_diagonal_band_outcomes<char16_t>(a, b, where);
+    }
+  }
+  // Alignments k rows off the diagonal all along: a head cut and a tail
+  // added, both of k letters, cost 2k.
+  const std::string middle = maker.text(700);
+  for (const int k : {1, 15, 16, 30, 31, 32}) {
+    const std::string head(static_cast<std::size_t>(k), 'X');
+    const std::string tail(static_cast<std::size_t>(k), 'Y');
+    const std::string where = "shifted by " + std::to_string(k) + ":";
+    expect_diagonal_band_outcomes<char>(head + middle, middle + tail, where);
+    expect_diagonal_band_outcomes<char16_t>(middle + head, tail + middle,
+                                            where);
   }
 }
 
