@@ -9,7 +9,8 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool long_run = false;                // --long
-  std::string sections = "ABCD";        // --sections, in this order
+  // --sections, run in this order; E only when named.
+  std::string sections = "ABCD";
 
   bool runs(char section) const {
     return sections.find(section) != std::string::npos;

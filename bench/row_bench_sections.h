@@ -49,4 +49,8 @@ void time_long_pairs(const Builds& builds, bool unrelated_mib,
 void time_long_rows(const Builds& builds, int longest_units,
                     CheckTally& tally);
 
+// Rows of mixed lengths on 8 threads: short rows, then long ones of four
+// kinds, mixed and each alone, in time and page faults per long row.
+void time_mixed_lengths(const Builds& builds, CheckTally& tally);
+
 }  // namespace row_bench

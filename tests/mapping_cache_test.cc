@@ -1,12 +1,14 @@
 // The cache of mappings behind the tables of long rows: a block given back
 // serves the next request of its size class from any thread, what it keeps
-// never exceeds its bound, and threads that take and give back blocks at
-// once never share one.
+// never exceeds its bound and follows the order of mapping_cache.h when
+// full, and threads that take and give back blocks at once never share
+// one.
 #include "custom_ops/edit_distance/kernel/mapping_cache.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -37,32 +39,142 @@ TEST(MappingCache, ABlockGivenBackServesTheNextRequestOfItsSizeClass) {
   EXPECT_EQ(cache.kept_bytes(), 384 * kKiB);
 }
 
-TEST(MappingCache, KeepsAtMostItsBoundAndTheSizesGivenBackLast) {
-  MappingCache cache;
-  // More blocks than slots, then more bytes than the bound.
-  std::vector<void*> small;
-  for (int k = 0; k < MappingCache::kSlots + 4; ++k) {
-    small.push_back(cache.take(64 * kKiB));
+// What the cache keeps after a sequence of takes and give-backs. A step
+// takes or gives back `blocks` blocks of `bytes`; give-backs return the
+// blocks of that size taken last.
+struct Step {
+  bool take;
+  std::size_t bytes;
+  int blocks;
+};
+
+Step take(std::size_t bytes, int blocks = 1) { return {true, bytes, blocks}; }
+Step give_back(std::size_t bytes, int blocks = 1) {
+  return {false, bytes, blocks};
+}
+
+// Blocks kept of a size class.
+struct Kept {
+  std::size_t bytes;
+  int blocks;
+};
+
+struct KeepCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<Kept> kept;  // every size class not named keeps none
+};
+
+// Runs the steps on a fresh cache; gives back what is still taken when it
+// goes, before the cache.
+class StepPlayer {
+ public:
+  ~StepPlayer() {
+    for (auto& [bytes, blocks] : taken_) {
+      for (void* const block : blocks) cache_.give_back(block, bytes);
+    }
   }
-  for (void* const block : small) cache.give_back(block, 64 * kKiB);
-  EXPECT_EQ(cache.kept_bytes(), MappingCache::kSlots * 64 * kKiB);
 
-  std::vector<void*> large;
-  for (int k = 0; k < 3; ++k) large.push_back(cache.take(3 * kMiB));
-  for (void* const block : large) cache.give_back(block, 3 * kMiB);
-  // Two 4 MiB blocks fill the bound, evicting every smaller one; the third
-  // finds no room.
-  EXPECT_EQ(cache.kept_bytes(), MappingCache::kMaxKeptBytes);
-  EXPECT_EQ(cache.take(4 * kMiB), large[0]);
-  EXPECT_EQ(cache.take(4 * kMiB), large[1]);
-  EXPECT_EQ(cache.kept_bytes(), 0u);
-  cache.give_back(large[0], 4 * kMiB);
-  cache.give_back(large[1], 4 * kMiB);
+  void play(const Step& step) {
+    std::vector<void*>& blocks = taken_[step.bytes];
+    for (int k = 0; k < step.blocks; ++k) {
+      if (step.take) {
+        // Touched, as a row touches its tables.
+        auto* const block = static_cast<char*>(cache_.take(step.bytes));
+        block[0] = 1;
+        blocks.push_back(block);
+      } else {
+        ASSERT_FALSE(blocks.empty()) << "nothing of that size to give back";
+        cache_.give_back(blocks.back(), step.bytes);
+        blocks.pop_back();
+      }
+    }
+  }
 
-  // A block larger than the bound is never kept.
-  void* const huge = cache.take(MappingCache::kMaxKeptBytes + 1);
-  cache.give_back(huge, MappingCache::kMaxKeptBytes + 1);
-  EXPECT_EQ(cache.kept_bytes(), MappingCache::kMaxKeptBytes);
+  const MappingCache& cache() const { return cache_; }
+
+ private:
+  MappingCache cache_;
+  std::map<std::size_t, std::vector<void*>> taken_;
+};
+
+const KeepCase kKeepCases[] = {
+    {"blocks given back are kept while they fit",
+     {take(kMiB, 3), give_back(kMiB, 3), take(100 * kKiB), give_back(100 * kKiB)},
+     {{kMiB, 3}, {128 * kKiB, 1}}},
+    {"blocks past the slots are unmapped",
+     {take(64 * kKiB, MappingCache::kSlots + 4),
+      give_back(64 * kKiB, MappingCache::kSlots + 4)},
+     {{64 * kKiB, MappingCache::kSlots}}},
+    {"a block larger than the bound is never kept",
+     {take(kMiB), give_back(kMiB), take(MappingCache::kMaxKeptBytes + 1),
+      give_back(MappingCache::kMaxKeptBytes + 1)},
+     {{kMiB, 1}}},
+    {"a block under 2 MiB replaces blocks of 2 MiB or more",
+     {take(4 * kMiB, 2), give_back(4 * kMiB, 2), take(512 * kKiB),
+      give_back(512 * kKiB)},
+     {{4 * kMiB, 1}, {512 * kKiB, 1}}},
+    {"a block of 2 MiB or more never replaces smaller ones",
+     {take(kMiB, 8), give_back(kMiB, 8), take(2 * kMiB), give_back(2 * kMiB)},
+     {{kMiB, 8}}},
+    // One 1 MiB block makes room for both 512 KiB ones; then the 1 MiB
+    // class, still the one that keeps the most, makes room for the 256 KiB
+    // blocks.
+    {"the class that keeps the most makes room for classes that keep less",
+     {take(kMiB, 8), give_back(kMiB, 8), take(512 * kKiB, 2),
+      give_back(512 * kKiB, 2), take(256 * kKiB, 4),
+      give_back(256 * kKiB, 4)},
+     {{kMiB, 6}, {512 * kKiB, 2}, {256 * kKiB, 4}}},
+    // Two classes that cannot both keep what they use keep a stable share:
+    // the 4 MiB class does not take the place of the 2 MiB blocks, which
+    // keep no more than it.
+    {"a class does not replace one that keeps no more than one more",
+     {take(4 * kMiB), take(2 * kMiB, 2), give_back(2 * kMiB, 2),
+      give_back(4 * kMiB), take(4 * kMiB, 2), give_back(4 * kMiB, 2)},
+     {{4 * kMiB, 1}, {2 * kMiB, 2}}},
+    // Evicting one 2 MiB block is allowed but makes no room for 4 MiB.
+    {"nothing is evicted for a block that cannot be kept",
+     {take(2 * kMiB, 2), take(kMiB, 4), give_back(kMiB, 4),
+      give_back(2 * kMiB, 2), take(4 * kMiB), give_back(4 * kMiB)},
+     {{2 * kMiB, 2}, {kMiB, 4}}},
+    // The 1 MiB blocks sit unused while 9 blocks under 2 MiB are mapped
+    // anew: stale, they make room even for a 2 MiB block.
+    {"stale blocks make room for any class",
+     {take(kMiB, 8), give_back(kMiB, 8), take(64 * kKiB, 9), take(2 * kMiB),
+      give_back(2 * kMiB)},
+     {{kMiB, 6}, {2 * kMiB, 1}}},
+    // The blocks of a near-equal emoji pair of about 1 MiB, then twice
+    // those of a near-equal Latin pair of 1 MiB: its 256 KiB table stays
+    // kept, and its 4 MiB one, for which the emoji blocks make no room
+    // without a class giving up its only block, is not.
+    {"a row after larger ones keeps its own smaller block",
+     {take(512 * kKiB), take(kMiB, 2), take(2 * kMiB, 3), take(4 * kMiB),
+      give_back(4 * kMiB), give_back(2 * kMiB, 3), give_back(kMiB, 2),
+      give_back(512 * kKiB), take(256 * kKiB), take(4 * kMiB),
+      give_back(4 * kMiB), give_back(256 * kKiB), take(256 * kKiB),
+      take(4 * kMiB), give_back(4 * kMiB), give_back(256 * kKiB)},
+     {{256 * kKiB, 1}, {512 * kKiB, 1}, {kMiB, 2}, {2 * kMiB, 2}}},
+};
+
+TEST(MappingCache, KeepsWhatTheTableSaysAndNeverMoreThanItsBound) {
+  for (const KeepCase& keep_case : kKeepCases) {
+    SCOPED_TRACE(keep_case.name);
+    StepPlayer player;
+    for (const Step& step : keep_case.steps) player.play(step);
+    const MappingCache& cache = player.cache();
+    std::size_t expected_bytes = 0;
+    for (std::size_t bytes = 64 * kKiB; bytes <= MappingCache::kMaxKeptBytes;
+         bytes *= 2) {
+      int expected = 0;
+      for (const Kept& kept : keep_case.kept) {
+        if (kept.bytes == bytes) expected = kept.blocks;
+      }
+      EXPECT_EQ(cache.kept_blocks(bytes), expected) << bytes / kKiB << " KiB";
+      expected_bytes += bytes * static_cast<std::size_t>(expected);
+    }
+    EXPECT_EQ(cache.kept_bytes(), expected_bytes);
+    EXPECT_LE(cache.kept_bytes(), MappingCache::kMaxKeptBytes);
+  }
 }
 
 TEST(MappingCache, ThreadsTakingAndGivingBackAtOnceNeverShareABlock) {

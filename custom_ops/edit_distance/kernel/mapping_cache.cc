@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
 #include <new>
 
 namespace qorv::functor {
@@ -32,6 +34,62 @@ void* block_of(std::uintptr_t slot) {
   return reinterpret_cast<void*>(slot & ~kClassBits);
 }
 
+bool faults_in_huge_pages(int size_class) {
+  return class_bytes(size_class) >= kHugePageBytes;
+}
+
+// A kept block as the choice of what to evict saw it.
+struct KeptBlock {
+  std::uintptr_t slot = 0;  // 0: an empty slot
+  std::uint64_t since = 0;  // the count of small mappings when it was kept
+  bool chosen = false;      // to be evicted already
+};
+
+using KeptBlocks = std::array<KeptBlock, MappingCache::kSlots>;
+// Blocks kept per size class.
+using ClassCounts = std::array<int, kClassBits + 1>;
+
+// The position in `blocks` of the block that a block of class `wanted`
+// replaces first, by the order that mapping_cache.h states; -1 when it may
+// replace none. `now` is the count of small mappings.
+int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
+                   int wanted, std::uint64_t now) {
+  int best = -1;
+  int best_tier = 0;
+  int best_kept = 0;
+  std::uint64_t best_since = 0;
+  for (int i = 0; i < MappingCache::kSlots; ++i) {
+    const KeptBlock& block = blocks[i];
+    if (block.slot == 0 || block.chosen) continue;
+    const int kept_class = class_of(block.slot);
+    if (kept_class == wanted) continue;
+    const bool same_side =
+        faults_in_huge_pages(kept_class) == faults_in_huge_pages(wanted);
+    int tier = 0;
+    if (now > block.since + MappingCache::kStaleMappings) {
+      tier = 0;
+    } else if (faults_in_huge_pages(kept_class) && !same_side) {
+      tier = 1;
+    } else if (same_side && kept_of[kept_class] >= kept_of[wanted] + 2) {
+      tier = 2;
+    } else {
+      continue;
+    }
+    // Within tier 2 the class that keeps the most; then the oldest block.
+    const int kept = tier == 2 ? kept_of[kept_class] : 0;
+    if (best < 0 || tier < best_tier ||
+        (tier == best_tier &&
+         (kept > best_kept ||
+          (kept == best_kept && block.since < best_since)))) {
+      best = i;
+      best_tier = tier;
+      best_kept = kept;
+      best_since = block.since;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 MappingCache::~MappingCache() {
@@ -53,6 +111,9 @@ void* MappingCache::take(std::size_t bytes) {
       }
     }
   }
+  if (!faults_in_huge_pages(wanted)) {
+    small_mappings_.fetch_add(1, std::memory_order_relaxed);
+  }
   const std::size_t mapped = class_bytes(wanted);
   void* const block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -72,21 +133,35 @@ void MappingCache::give_back(void* block, std::size_t bytes) noexcept {
   const Slot slot =
       reinterpret_cast<Slot>(block) | static_cast<Slot>(size_class_given);
   if (mapped <= kMaxKeptBytes) {
-    // Each failed try evicts a block of another size, or gives up.
-    for (int tries = 0; tries <= kSlots; ++tries) {
+    // Other threads may take the room made before this one keeps the
+    // block; a few tries, then it goes.
+    for (int tries = 0; tries < 3; ++tries) {
       if (keep(slot, mapped)) return;
-      if (!evict_other_than(size_class_given)) break;
+      if (!make_room(size_class_given, mapped)) break;
     }
   }
   munmap(block, mapped);
 }
 
+int MappingCache::kept_blocks(std::size_t bytes) const {
+  const int wanted = size_class(bytes);
+  int kept = 0;
+  for (const std::atomic<Slot>& slot : slots_) {
+    const Slot value = slot.load(std::memory_order_relaxed);
+    if (value != 0 && class_of(value) == wanted) ++kept;
+  }
+  return kept;
+}
+
 bool MappingCache::keep(Slot slot, std::size_t bytes) noexcept {
   if (!reserve(bytes)) return false;
-  for (std::atomic<Slot>& place : slots_) {
+  for (int i = 0; i < kSlots; ++i) {
     Slot empty = 0;
-    if (place.compare_exchange_strong(empty, slot, std::memory_order_release,
-                                      std::memory_order_relaxed)) {
+    if (slots_[i].compare_exchange_strong(empty, slot,
+                                          std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+      kept_since_[i].store(small_mappings_.load(std::memory_order_relaxed),
+                           std::memory_order_relaxed);
       return true;
     }
   }
@@ -103,20 +178,45 @@ bool MappingCache::reserve(std::size_t bytes) noexcept {
   return true;
 }
 
-bool MappingCache::evict_other_than(int size_class_kept) noexcept {
-  for (std::atomic<Slot>& slot : slots_) {
-    Slot kept = slot.load(std::memory_order_relaxed);
-    while (kept != 0 && class_of(kept) != size_class_kept) {
-      if (slot.compare_exchange_weak(kept, 0, std::memory_order_acquire,
-                                     std::memory_order_relaxed)) {
-        const std::size_t bytes = class_bytes(class_of(kept));
-        munmap(block_of(kept), bytes);
-        kept_bytes_.fetch_sub(bytes, std::memory_order_relaxed);
-        return true;
-      }
+bool MappingCache::make_room(int size_class_given,
+                             std::size_t bytes) noexcept {
+  // What the slots hold now, as far as other threads let it be seen.
+  KeptBlocks blocks{};
+  ClassCounts kept_of{};
+  int used = 0;
+  for (int i = 0; i < kSlots; ++i) {
+    const Slot slot = slots_[i].load(std::memory_order_relaxed);
+    if (slot == 0) continue;
+    blocks[i] = {slot, kept_since_[i].load(std::memory_order_relaxed), false};
+    ++kept_of[class_of(slot)];
+    ++used;
+  }
+  // Chooses every block to evict before evicting any: if they cannot make
+  // room, none goes for nothing.
+  std::size_t kept = kept_bytes_.load(std::memory_order_relaxed);
+  const std::uint64_t now = small_mappings_.load(std::memory_order_relaxed);
+  while (kept + bytes > kMaxKeptBytes || used == kSlots) {
+    const int victim = first_to_evict(blocks, kept_of, size_class_given, now);
+    if (victim < 0) return false;
+    blocks[victim].chosen = true;
+    const int victim_class = class_of(blocks[victim].slot);
+    --kept_of[victim_class];
+    --used;
+    kept -= std::min(kept, class_bytes(victim_class));
+  }
+  for (int i = 0; i < kSlots; ++i) {
+    if (!blocks[i].chosen) continue;
+    // A block taken meantime has left its room already.
+    Slot expected = blocks[i].slot;
+    if (slots_[i].compare_exchange_strong(expected, 0,
+                                          std::memory_order_acquire,
+                                          std::memory_order_relaxed)) {
+      const std::size_t evicted = class_bytes(class_of(expected));
+      munmap(block_of(expected), evicted);
+      kept_bytes_.fetch_sub(evicted, std::memory_order_relaxed);
     }
   }
-  return false;
+  return true;
 }
 
 }  // namespace qorv::functor

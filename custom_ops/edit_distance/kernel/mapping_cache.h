@@ -14,18 +14,42 @@ namespace qorv::functor {
 //
 // What is kept is bounded for the whole process: at most kMaxKeptBytes of
 // mappings, in at most kSlots of them. A block given back when that is
-// full takes the place of others, so that the sizes the process uses now
-// are those kept; one that still finds no place is unmapped.
+// full may take the place of kept blocks of other size classes, chosen so
+// that a long row costs the same whatever rows of other lengths the other
+// threads run; the blocks it may replace, in this order:
+//
+//  1. Blocks kept unused while kStaleMappings blocks under 2 MiB had to be
+//     mapped anew: rows want room that these hold, and the rows that used
+//     them have stopped, or their class keeps more than it uses. While
+//     every row under 2 MiB finds its blocks kept, none turns stale. The
+//     oldest first.
+//  2. When the block given back is under 2 MiB, blocks of 2 MiB or more.
+//     Those ask for transparent huge pages and fault in one per 2 MiB;
+//     a smaller block faults in each 4 KiB page, so that a byte kept of
+//     it saves up to 512 times the faults. The oldest first.
+//  3. Blocks of the class that keeps the most, among the classes on the
+//     same side of 2 MiB, if it keeps at least two more than the class
+//     given back: every class in use gets its first kept block before any
+//     gets a second, and no two classes take each other's places in turn.
+//
+// Never one of the same class: that would only trade one kept block for
+// another. If those cannot make room, the block given back is unmapped and
+// nothing is evicted, so that rows whose blocks together exceed the bound
+// keep a stable share rather than throwing out what the next row needs.
 //
 // Lock-free: the slots are atomic words that threads claim by exchange, so
-// any number of threads may take and give back blocks at once. Mappings
-// are whole powers of two of bytes, at least a page, so that a block given
-// back fits every later request of the same size class, and the size
-// class rides in the low bits of the page-aligned address.
+// any number of threads may take and give back blocks at once; the choice
+// of what to evict reads them without a lock and may be stale, which costs
+// at most a fault later, never the bound. Mappings are whole powers of two
+// of bytes, at least a page, so that a block given back fits every later
+// request of the same size class, and the size class rides in the low bits
+// of the page-aligned address.
 class MappingCache {
  public:
   static constexpr int kSlots = 32;
   static constexpr std::size_t kMaxKeptBytes = std::size_t{8} << 20;
+  // New mappings under 2 MiB after which a block still kept is stale.
+  static constexpr std::uint64_t kStaleMappings = 8;
 
   constexpr MappingCache() = default;
   // Unmaps the kept blocks: the library's statics go at unload, and so do
@@ -48,6 +72,9 @@ class MappingCache {
     return kept_bytes_.load(std::memory_order_relaxed);
   }
 
+  // How many blocks of the size class of `bytes` are kept now, for tests.
+  int kept_blocks(std::size_t bytes) const;
+
  private:
   // A slot holds 0 or a kept block's address with its size class, the
   // base-2 logarithm of its bytes, in the low bits.
@@ -55,9 +82,14 @@ class MappingCache {
 
   bool keep(Slot slot, std::size_t bytes) noexcept;
   bool reserve(std::size_t bytes) noexcept;
-  bool evict_other_than(int size_class) noexcept;
+  bool make_room(int size_class, std::size_t bytes) noexcept;
 
   std::array<std::atomic<Slot>, kSlots> slots_{};
+  // The count of small mappings when each slot was last filled: how much
+  // demand its block has sat through unused.
+  std::array<std::atomic<std::uint64_t>, kSlots> kept_since_{};
+  // New mappings made for blocks under 2 MiB.
+  std::atomic<std::uint64_t> small_mappings_{0};
   // The bytes of the blocks in slots, counted before a block enters one
   // and after it leaves: never below what the slots hold.
   std::atomic<std::size_t> kept_bytes_{0};
