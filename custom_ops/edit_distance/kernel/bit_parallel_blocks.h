@@ -72,8 +72,8 @@ inline constexpr int kCutOffInterval = 64;
 // pattern_length, by 64-row blocks of the pattern; `words(j, first, last)`
 // gives the pattern-match words of text element j, indexed by block, for
 // blocks first to last
-// (see block_match::BlockWords), after `words.rewind()`. Its memory comes
-// from `memory`.
+// (see block_match::BlockWords), after `words.rewind()`; the words of the
+// last two requests stay valid. Its memory comes from `memory`.
 //
 // Only the blocks that hold a cell of an alignment costing at most `limit`
 // (limit >= text_length - pattern_length) are advanced. Such a cell (i, j)
@@ -126,7 +126,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
     const int run_end =
         element +
         std::min(text_length - element, blocks_detail::kCutOffInterval);
-    for (; element < run_end; ++element) {
+    while (element < run_end) {
       const std::int64_t column = std::int64_t{element} + 1;
       while (last + 1 < blocks && column + reach_down > last_row_of(last)) {
         // Entering the band: each row one more than the row above it.
@@ -135,15 +135,47 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         last_value += rows_of_block(pattern_length, last);
       }
       while (column - reach_up > last_row_of(first)) ++first;
+      const std::uint64_t last_bottom =
+          last + 1 < blocks ? kBottomRow : final_bottom;
       const auto match = words(element, first, last);
+      // Two columns with the same blocks go together, the second one block
+      // behind the first: each block's step waits for the block above it,
+      // and the two chains of steps run side by side.
+      const bool next_has_same_blocks =
+          element + 1 < run_end &&
+          !(last + 1 < blocks && column + 1 + reach_down > last_row_of(last)) &&
+          !(column + 1 - reach_up > last_row_of(first));
+      if (!next_has_same_blocks) {
+        int delta = 1;
+        for (int b = first; b < last; ++b) {
+          delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
+                          kBottomRow);
+        }
+        last_value += advance(columns[static_cast<std::size_t>(last)],
+                              match[last], delta, last_bottom);
+        ++element;
+        continue;
+      }
+      const auto next_match = words(element + 1, first, last);
       int delta = 1;
+      int next_delta = 1;
       for (int b = first; b < last; ++b) {
         delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
                         kBottomRow);
+        if (b > first) {
+          next_delta = advance(columns[static_cast<std::size_t>(b - 1)],
+                               next_match[b - 1], next_delta, kBottomRow);
+        }
       }
-      last_value +=
-          advance(columns[static_cast<std::size_t>(last)], match[last], delta,
-                  last + 1 < blocks ? kBottomRow : final_bottom);
+      last_value += advance(columns[static_cast<std::size_t>(last)],
+                            match[last], delta, last_bottom);
+      if (last > first) {
+        next_delta = advance(columns[static_cast<std::size_t>(last - 1)],
+                             next_match[last - 1], next_delta, kBottomRow);
+      }
+      last_value += advance(columns[static_cast<std::size_t>(last)],
+                            next_match[last], next_delta, last_bottom);
+      element += 2;
     }
     // run_end is also the number of the last column advanced.
     if (may_cut && element < text_length &&

@@ -167,8 +167,9 @@ class BytePlaneTable {
 // For each id, the words of only the blocks where the id occurs, sorted by
 // block: memory in proportion to the pattern's length whatever its
 // alphabet. A request names the band of blocks that the distance needs in
-// its column; the words of those blocks are copied into one column of
-// words, and taken out again at the next request. Within one pass the
+// its column; the words of those blocks are copied into one of two
+// columns of words, in turn, and taken out again two requests later, so
+// that the words of the last two requests stay valid. Within one pass the
 // band only moves down, so each id keeps a cursor at its first block still
 // in the band: a request costs at most the band's width plus the cursor's
 // advance, and the cursors' advances in one pass add up to the table's
@@ -190,7 +191,7 @@ class SparseTable {
         entry_block_(&memory),
         entry_word_(&memory),
         dense_words_(&memory),
-        column_(blocks_, 0, &memory) {
+        columns_{Column(blocks_, memory), Column(blocks_, memory)} {
     // Entries counted, placed and filled id by id; an id's rows arrive in
     // ascending order, so a new block is a new entry. The cursors serve
     // meanwhile as each id's last block, then as its next free entry.
@@ -234,15 +235,17 @@ class SparseTable {
   }
 
   void rewind() {
-    clear_written();
+    for (Column& column : columns_) clear(column);
     std::copy(first_entry_.begin(), first_entry_.end() - 1, cursor_.begin());
   }
 
   // The column of words for `id`, indexed by block, exact in blocks
-  // `first` to `last`; valid until the next request. `first` never
-  // decreases between rewinds.
+  // `first` to `last`; valid until the request after the next. `first`
+  // never decreases between rewinds.
   const std::uint64_t* words(std::uint32_t id, int first, int last) {
-    clear_written();
+    Column& column = columns_[next_column_];
+    next_column_ ^= 1;
+    clear(column);
     if (dense_row_[id] != kNoRow) {
       return dense_words_.data() + dense_row_[id] * blocks_;
     }
@@ -250,21 +253,31 @@ class SparseTable {
     std::uint32_t k = cursor_[id];
     while (k < end && entry_block_[k] < static_cast<std::uint32_t>(first)) ++k;
     cursor_[id] = k;
-    written_begin_ = k;
+    column.written_begin = k;
     for (; k < end && entry_block_[k] <= static_cast<std::uint32_t>(last);
          ++k) {
-      column_[static_cast<std::size_t>(entry_block_[k])] = entry_word_[k];
+      column.words[static_cast<std::size_t>(entry_block_[k])] = entry_word_[k];
     }
-    written_end_ = k;
-    return column_.data();
+    column.written_end = k;
+    return column.words.data();
   }
 
  private:
-  void clear_written() {
-    for (std::uint32_t k = written_begin_; k < written_end_; ++k) {
-      column_[static_cast<std::size_t>(entry_block_[k])] = 0;
+  // A column of words, zero but for the entries written into it.
+  struct Column {
+    Column(std::size_t blocks, std::pmr::memory_resource& memory)
+        : words(blocks, 0, &memory) {}
+
+    std::pmr::vector<std::uint64_t> words;
+    std::uint32_t written_begin = 0;
+    std::uint32_t written_end = 0;
+  };
+
+  void clear(Column& column) {
+    for (std::uint32_t k = column.written_begin; k < column.written_end; ++k) {
+      column.words[static_cast<std::size_t>(entry_block_[k])] = 0;
     }
-    written_end_ = written_begin_;
+    column.written_end = column.written_begin;
   }
 
   static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
@@ -281,10 +294,8 @@ class SparseTable {
   std::pmr::vector<std::uint64_t> entry_word_;
   // Row r of blocks_ words is the dense row r.
   std::pmr::vector<std::uint64_t> dense_words_;
-  std::pmr::vector<std::uint64_t> column_;
-  // Entries whose words now sit in column_.
-  std::uint32_t written_begin_ = 0;
-  std::uint32_t written_end_ = 0;
+  std::array<Column, 2> columns_;
+  int next_column_ = 0;
 };
 
 // The words of text element j for the block distance: `rewind()` before
