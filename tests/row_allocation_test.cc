@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "custom_ops/edit_distance/edit_distance.h"
@@ -210,6 +211,30 @@ TEST(Utf8Row, AllocatesNothingWhenTheShorterTextHasAtMost64Units) {
   }
   expect_rows_allocate_nothing(
       "{\"feature_name\":\"f\",\"encoding\":\"utf-8\"}", cases);
+}
+
+// `count` bytes of `text` replaced, evenly from the first to the last.
+std::string with_bytes_replaced(std::string text, int count) {
+  for (int k = 0; k < count; ++k) {
+    text = with_byte_replaced(
+        std::move(text), (text.size() - 1) * static_cast<std::size_t>(k) /
+                             static_cast<std::size_t>(count - 1));
+  }
+  return text;
+}
+
+// Long texts that differ at both ends and by at most 63 in all are found
+// in the band along the diagonal, which needs no table of the pattern.
+TEST(LatinRow, AllocatesNothingForLongTextsAtMost63Apart) {
+  const std::vector<RowCase> cases = {
+      {"2,000 bytes, 2 apart", letters(2000, 'a'),
+       with_bytes_replaced(letters(2000, 'a'), 2)},
+      {"20,000 bytes, 63 apart", letters(20000, 'a'),
+       with_bytes_replaced(letters(20000, 'a'), 63)},
+      {"2,000 bytes against 40 more, 42 apart", letters(2000, 'a'),
+       with_bytes_replaced(letters(2000, 'a'), 2) + letters(40, 'c')},
+  };
+  expect_rows_allocate_nothing("{\"feature_name\":\"f\"}", cases);
 }
 
 // The counter sees the library's allocations: a long pattern does allocate.
