@@ -212,7 +212,8 @@ struct BlockStart {
 };
 
 // The start that a pass of `limit` over the pair leaves when its outcome
-// exceeds the limit.
+// exceeds the limit; a pass cut off may give the bound that passed the
+// limit as its distance, from which the projection grows.
 inline BlockStart start_after(int limit, const BandOutcome& outcome,
                               int pattern_length, int text_length) {
   BlockStart start;
@@ -220,8 +221,9 @@ inline BlockStart start_after(int limit, const BandOutcome& outcome,
     start.upper = outcome.distance;
     return start;
   }
+  const std::int64_t passed = std::max(limit, outcome.distance);
   const std::int64_t projected =
-      std::int64_t{limit} * text_length / outcome.cut_at_column;
+      passed * text_length / outcome.cut_at_column;
   start.projected_slack = std::max<std::int64_t>(
       1, projected * 5 / 4 - (std::int64_t{text_length} - pattern_length));
   return start;

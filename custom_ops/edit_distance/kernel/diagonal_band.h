@@ -132,8 +132,10 @@ std::uint64_t edge_window(const Unit* pattern, int pattern_length, int start,
 // text of `text_length` elements, 1 <= pattern_length <= text_length,
 // text_length - pattern_length <= limit, 2 <= limit <= kDiagonalBandLimit;
 // the outcome as banded_block_distance's: exact when the distance is at
-// most `limit`. `window(at, element)` gives the match vector of the 64
-// pattern elements from `at` (window_match.h).
+// most `limit`. Cut off, its distance is the cut-off bound that passed the
+// limit: how fast that grew tells how far beyond the limit the distance
+// may lie. `window(at, element)` gives the match vector of the 64 pattern
+// elements from `at` (window_match.h).
 template <typename Unit, typename Window>
 [[gnu::always_inline]] inline BandOutcome diagonal_band_pass(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
@@ -180,11 +182,14 @@ template <typename Unit, typename Window>
                      : diagonal_detail::edge_window(pattern, pattern_length,
                                                     start, unit));
     }
-    if (may_cut && element < text_length &&
-        diagonal_detail::diagonal_lower_bound(state, top_value(element),
-                                              reach_up, pattern_length,
-                                              text_length, element) > limit) {
-      return {limit + 1, element};
+    if (may_cut && element < text_length) {
+      const std::int64_t bound = diagonal_detail::diagonal_lower_bound(
+          state, top_value(element), reach_up, pattern_length, text_length,
+          element);
+      if (bound > limit) {
+        return {static_cast<int>(std::min<std::int64_t>(bound, INT_MAX)),
+                element};
+      }
     }
   }
   // Row pattern_length lies reach_up - excess rows below the last column's
