@@ -76,6 +76,8 @@ int run(const RowBenchOptions& options) {
                      options.long_run ? kLongestLimitUnits : kLongestUnits,
                      tally);
     }
+    std::fflush(stdout);
+    if (options.runs('E')) time_near_equal_pairs(builds, tally);
   } catch (const WrongResult&) {
     throw;
   } catch (const std::exception& error) {

@@ -22,8 +22,8 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
     } else if (option == "--sections") {
       options.sections = value();
       if (options.sections.empty() ||
-          options.sections.find_first_not_of("ABCD") != std::string::npos) {
-        throw std::invalid_argument("--sections takes letters of ABCD");
+          options.sections.find_first_not_of("ABCDE") != std::string::npos) {
+        throw std::invalid_argument("--sections takes letters of ABCDE");
       }
     } else if (option == "--long") {
       options.long_run = true;
@@ -60,13 +60,19 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   more per build), and in D the limits that texts "
          "of up to\n"
          "                   32,768 units cross (ten minutes or more)\n"
-         "  --sections LIST  only the parts named in LIST, letters of ABCD "
+         "  --sections LIST  only the parts named in LIST, letters of ABCDE "
          "(all by\n"
          "                   default): A short rows, B skewed UTF-8 pairs, C "
          "long\n"
          "                   Latin pairs, D long rows of 1,024 to 8,192 units "
          "and both\n"
-         "                   sides of each of the library's size limits\n";
+         "                   sides of each of the library's size limits, E "
+         "near-equal\n"
+         "                   pairs of 16,384 to 1,048,576 units at distance 2 "
+         "to 500 and\n"
+         "                   unrelated emoji pairs (E is in the default run: "
+         "under a\n"
+         "                   minute, about two with --baseline)\n";
 }
 
 }  // namespace row_bench

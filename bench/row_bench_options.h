@@ -9,7 +9,7 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool long_run = false;                // --long
-  std::string sections = "ABCD";        // --sections, in this order
+  std::string sections = "ABCDE";        // --sections, in this order
 
   bool runs(char section) const {
     return sections.find(section) != std::string::npos;
