@@ -86,10 +86,7 @@ void check_constructions(RandomTexts& texts, CheckTally& tally) {
 }
 
 RowSet text_set(TextPair pair) {
-  RowSet set;
-  set.rows.push_back(text_row(std::move(pair.a), std::move(pair.b)));
-  set.expected.push_back(pair.distance);
-  return set;
+  return single_row(std::move(pair.a), std::move(pair.b), pair.distance);
 }
 
 RowSet list_set(ListPair pair) {

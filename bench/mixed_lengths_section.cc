@@ -368,7 +368,7 @@ void time_mixed_lengths(const Builds& builds, CheckTally& tally) {
   }
 
   std::printf(
-      "\n## E. Rows of mixed lengths on %d threads\n\n"
+      "\n## F. Rows of mixed lengths on %d threads\n\n"
       "Each round, every thread runs %d short rows of %d units (Latin "
       "letters and UTF-8 CJK, 20%% edits), then one long row; threads start "
       "a round together. Mixed: the long kind of thread t in round r is "

@@ -42,6 +42,10 @@ char32_t cjk_character(std::mt19937& random) {
   return static_cast<char32_t>(0x4E00 + draw_below(random, 3000));
 }
 
+char32_t wide_cjk_character(std::mt19937& random) {
+  return static_cast<char32_t>(0x4E00 + draw_below(random, 20000));
+}
+
 char32_t emoji(std::mt19937& random) {
   return static_cast<char32_t>(0x1F600 + draw_below(random, 64));
 }

@@ -23,6 +23,8 @@ char32_t accented_mix(std::mt19937& random);
 char32_t accented_letter(std::mt19937& random);
 // One of 3,000 three-byte CJK characters from U+4E00 on.
 char32_t cjk_character(std::mt19937& random);
+// One of 20,000 three-byte CJK ideographs, U+4E00..U+9C1F.
+char32_t wide_cjk_character(std::mt19937& random);
 // One of 64 four-byte emoji, U+1F600..U+1F63F: two 16-bit units each.
 char32_t emoji(std::mt19937& random);
 // a-z, with about a tenth of them emoji.

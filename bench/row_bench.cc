@@ -77,7 +77,9 @@ int run(const RowBenchOptions& options) {
                      tally);
     }
     std::fflush(stdout);
-    if (options.runs('E')) time_mixed_lengths(builds, tally);
+    if (options.runs('E')) time_near_equal_pairs(builds, tally);
+    std::fflush(stdout);
+    if (options.runs('F')) time_mixed_lengths(builds, tally);
   } catch (const WrongResult&) {
     throw;
   } catch (const std::exception& error) {

@@ -22,8 +22,8 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
     } else if (option == "--sections") {
       options.sections = value();
       if (options.sections.empty() ||
-          options.sections.find_first_not_of("ABCDE") != std::string::npos) {
-        throw std::invalid_argument("--sections takes letters of ABCDE");
+          options.sections.find_first_not_of("ABCDEF") != std::string::npos) {
+        throw std::invalid_argument("--sections takes letters of ABCDEF");
       }
     } else if (option == "--long") {
       options.long_run = true;
@@ -60,16 +60,21 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   more per build), and in D the limits that texts "
          "of up to\n"
          "                   32,768 units cross (ten minutes or more)\n"
-         "  --sections LIST  only the parts named in LIST, letters of ABCDE "
-         "(ABCD by\n"
+         "  --sections LIST  only the parts named in LIST, letters of ABCDEF "
+         "(ABCDE by\n"
          "                   default): A short rows, B skewed UTF-8 pairs, C "
          "long\n"
          "                   Latin pairs, D long rows of 1,024 to 8,192 units "
          "and both\n"
          "                   sides of each of the library's size limits, E "
-         "rows of\n"
-         "                   mixed lengths on 8 threads (a minute or more "
-         "per build)\n";
+         "near-equal\n"
+         "                   pairs of 16,384 to 1,048,576 units at distance 2 "
+         "to 500 and\n"
+         "                   unrelated emoji pairs (under a minute, about two "
+         "with\n"
+         "                   --baseline), F rows of mixed lengths on 8 threads "
+         "(a\n"
+         "                   minute or more per build)\n";
 }
 
 }  // namespace row_bench

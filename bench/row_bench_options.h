@@ -9,8 +9,8 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool long_run = false;                // --long
-  // --sections, run in this order; E only when named.
-  std::string sections = "ABCD";
+  // --sections, run in this order; F only when named.
+  std::string sections = "ABCDE";
 
   bool runs(char section) const {
     return sections.find(section) != std::string::npos;

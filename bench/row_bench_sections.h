@@ -49,6 +49,12 @@ void time_long_pairs(const Builds& builds, bool unrelated_mib,
 void time_long_rows(const Builds& builds, int longest_units,
                     CheckTally& tally);
 
+// Near-equal pairs of 16,384 to 1,048,576 units at distance 2 to 500, in
+// four kinds of text, each beside the row of a 64-unit text against a text
+// of its pair; and unrelated pairs of emoji text at 8,192 and 32,768 units
+// beside Latin letters and CJK.
+void time_near_equal_pairs(const Builds& builds, CheckTally& tally);
+
 // Rows of mixed lengths on 8 threads: short rows, then long ones of four
 // kinds, mixed and each alone, in time and page faults per long row.
 void time_mixed_lengths(const Builds& builds, CheckTally& tally);

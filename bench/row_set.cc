@@ -38,6 +38,13 @@ Row list_row(std::vector<std::string> a, std::vector<std::string> b) {
   return row;
 }
 
+RowSet single_row(std::string a, std::string b, int expected) {
+  RowSet set;
+  set.rows.push_back(text_row(std::move(a), std::move(b)));
+  set.expected.push_back(expected);
+  return set;
+}
+
 RowResults run_rows(qorv::IFeatureOP& op, const RowSet& set) {
   std::vector<int> outputs = reserved_outputs();
   RowResults results;

@@ -26,6 +26,9 @@ struct RowSet {
   std::vector<int> expected;
 };
 
+// One row of two texts that must come to `expected`.
+RowSet single_row(std::string a, std::string b, int expected);
+
 // A distance or status that is not the one expected.
 class WrongResult : public std::runtime_error {
  public:

@@ -57,13 +57,6 @@ void check_constructions(CheckTally& tally) {
   }
 }
 
-RowSet single_row(std::string a, std::string b, int expected) {
-  RowSet set;
-  set.rows.push_back(text_row(std::move(a), std::move(b)));
-  set.expected.push_back(expected);
-  return set;
-}
-
 }  // namespace
 
 void time_skewed_pairs(const Builds& builds, CheckTally& tally) {

@@ -32,6 +32,12 @@ const std::vector<TextKind>& text_kinds() {
   return kinds;
 }
 
+const TextKind& wide_cjk_kind() {
+  static const TextKind kind = {"UTF-8 CJK of 20,000", Encoding::kUtf8,
+                                wide_cjk_character, all, 1, 3};
+  return kind;
+}
+
 int text_bytes(const TextKind& kind, int units) {
   return units + kind.wide_count(units) * (kind.wide_bytes - kind.wide_units);
 }

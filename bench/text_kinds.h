@@ -40,6 +40,11 @@ enum KindIndex : std::size_t {
   kKindCount
 };
 
+// CJK text of 20,000 ideographs (wide_cjk_character), a kind of its own
+// outside text_kinds(): a text of it holds many more distinct units than
+// one of the 3,000 that the CJK kind draws.
+const TextKind& wide_cjk_kind();
+
 // A text of exactly `units` units of `kind`, its wide characters at random
 // places.
 CodePoints exact_text(RandomTexts& texts, const TextKind& kind, int units);

@@ -1,0 +1,44 @@
+#pragma once
+
+// Long near-equal pairs for the row benchmark: a text against a copy of it
+// with a few edits spread evenly over it, at a distance known by
+// construction.
+
+#include "random_texts.h"
+
+namespace row_bench {
+
+// The `index`th of the characters that edits put into a copy: one 16-bit
+// unit each, and none of them in the texts they are put into.
+using ForeignCharacter = char32_t (*)(int index);
+
+// 'A'..'Z', foreign to texts of a-z and emoji.
+char32_t capital_letter(int index);
+// One of 1,024 CJK ideographs from U+3400 (Extension A), foreign to the
+// ideographs from U+4E00 on.
+char32_t extension_a_ideograph(int index);
+
+// Swaps a character of two units at either end of `text` with the nearest
+// character of one unit, so that spread_edits can substitute both ends.
+void one_unit_ends(CodePoints& text);
+
+// A copy of `text` with `edits` (at least 2) edits spread evenly over its
+// characters: the first and the last substituted, those between in turn an
+// insertion, a deletion and a substitution. Each edit takes out or puts in
+// one unit: only characters of one unit are deleted or substituted (a site
+// on a character of two units moves on to the next one), and what goes in
+// comes from `foreign`. Substitutions at both ends leave the pair no common
+// prefix or suffix. As long as the edits lie far apart, no alignment costs
+// less than one per edit: the distance is `edits`. Throws
+// std::invalid_argument when `text` has a two-unit character at an end or
+// too few characters for the edits to fall on distinct ones.
+CodePoints spread_edits(const CodePoints& text, int edits,
+                        ForeignCharacter foreign);
+
+// The first run of whole characters of `text` that has exactly `units`
+// 16-bit units: from its first character, or from the next when a
+// character of two units would straddle the end. Throws
+// std::invalid_argument when there is none.
+CodePoints first_units(const CodePoints& text, int units);
+
+}  // namespace row_bench
