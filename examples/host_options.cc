@@ -64,7 +64,8 @@ Options:
   --config JSON    operator configuration
                    (default: )" << kDefaultConfig << R"()
                    "encoding":"latin" (the operator's default) counts bytes,
-                   "encoding":"utf-8" counts decoded characters
+                   "encoding":"utf-8" counts the 16-bit units of the
+                   decoded text (an emoji counts 2)
   --list           print the library's operator names, one per line, and exit
   -h, --help       print this help and exit
 
