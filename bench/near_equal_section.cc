@@ -29,15 +29,20 @@ constexpr int kSizes[] = {16384, 131072, 524288, 1048576};
 // Timed at the small distances only: with them every size up to 262,144
 // has its row at four times the size.
 constexpr int kQuarterSizes[] = {65536, 262144};
-constexpr int kDistances[] = {2, 6, 50, 500};
+constexpr int kDistances[] = {2, 6, 50, 63, 64, 500};
 // Distances up to this one have the targets against the 64-unit row and
-// for the step to 4n; larger ones against the baseline.
+// for the step to 4n; 50 and 500 against the baseline. 63 and 64 lie on
+// both sides of the widest distance the one-word diagonal band holds.
 constexpr int kSmallDistance = 30;
+
+bool has_baseline_target(int distance) {
+  return distance == 50 || distance == 500;
+}
 constexpr int kReferenceUnits = 64;
 // The constructions are checked against the two-row algorithm at this size:
 // 125 edits on 4,096 units lie as close together as 500 on 16,384.
 constexpr int kCheckUnits = 4096;
-constexpr int kCheckDistances[] = {2, 6, 50, 125};
+constexpr int kCheckDistances[] = {2, 6, 50, 63, 64, 125};
 constexpr int kUnrelatedSizes[] = {8192, 32768};
 constexpr double kReferenceTarget = 2.0;
 constexpr double kStepTarget = 4.4;
@@ -304,7 +309,7 @@ void print_near_comparison(const Cells& cells) {
       "| kind | n (units) | 64-unit row |");
   for (const int distance : kDistances) {
     std::printf(" d = %d%s |", distance,
-                distance > kSmallDistance ? " (target <= 0.8)" : "");
+                has_baseline_target(distance) ? " (target <= 0.8)" : "");
   }
   std::printf("\n|---|---:|---:|");
   for (std::size_t d = 0; d < std::size(kDistances); ++d) std::printf("---:|");
@@ -320,7 +325,7 @@ void print_near_comparison(const Cells& cells) {
       for (const int distance : kDistances) {
         if (!has_cell(cells, k, units, distance)) {
           std::printf(" — |");
-        } else if (distance > kSmallDistance) {
+        } else if (has_baseline_target(distance)) {
           std::printf(
               " %s |",
               ratio(after_before(k, units, distance), kBaselineTarget).c_str());
@@ -404,7 +409,8 @@ void time_near_equal_pairs(const Builds& builds, CheckTally& tally) {
       "ideographs from U+3400), and they lie far apart: the distance is d, "
       "checked against every build for the pairs timed, and the "
       "construction against the two-row algorithm at %s units with "
-      "2, 6, 50 and 125 edits (as close together as 500 on 16,384). "
+      "2, 6, 50, 63, 64 and 125 edits (125 as close together as 500 on "
+      "16,384). "
       "64-unit row: the first 64 units of whole characters of the pair's "
       "text against its copy at distance 2, its distance checked against "
       "the two-row algorithm. Pairs of 65,536 and 262,144 units are timed "
