@@ -638,7 +638,7 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
   const int n = static_cast<int>(text.size());
   const int expected = two_row_edit_distance(pattern_text, text_text);
   for (const auto& [name, pass] : diagonal_passes<Unit>()) {
-    for (int limit = std::max(2, n - m); limit <= bp::kDiagonalBandLimit;
+    for (int limit = n - m; limit <= bp::kDiagonalBandLimit;
          ++limit) {
       // Exact copies, so that AddressSanitizer sees a read past either end.
       const std::vector<Unit> p(pattern.begin(), pattern.end());

@@ -55,14 +55,14 @@ char32_t hangul(std::mt19937& random) {
 
 // Letters with about a tenth emoji, which decode to surrogate pairs.
 char32_t letter_or_emoji(std::mt19937& random) {
-  if (random() % 10 == 0) return U'\U0001F600' + static_cast<char32_t>(random() % 64);
-  return letter(random);
+  if (random() % 10 != 0) return letter(random);
+  return U'\U0001F600' + static_cast<char32_t>(random() % 64);
 }
 
 // Emoji that share their high surrogate with the text's, and digits.
 char32_t other_emoji_or_digit(std::mt19937& random) {
-  if (random() % 2 == 0) return U'\U0001F680' + static_cast<char32_t>(random() % 64);
-  return digit(random);
+  if (random() % 2 != 0) return digit(random);
+  return U'\U0001F680' + static_cast<char32_t>(random() % 64);
 }
 
 const TextKind kLetters{"letters", letter, digit, 1, 1};
@@ -89,9 +89,9 @@ int edit_place(Placement placement, int k, int count, int size) {
     case Placement::kMiddle:
       return size / 3 + static_cast<int>(std::int64_t{k} * (size / 3) / count);
     default:
-      return count == 1 ? 0
-                        : static_cast<int>(std::int64_t{k} * (size - 1) /
-                                           (count - 1));
+      return count == 1
+                 ? 0
+                 : static_cast<int>(std::int64_t{k} * (size - 1) / (count - 1));
   }
 }
 
@@ -106,8 +106,8 @@ EditedPair edited_pair(const TextKind& kind, int length, int edits,
   // Applied from the last place to the first, so that earlier places hold.
   std::vector<std::pair<int, int>> places;  // (place, kind of edit)
   for (int k = 0; k < edits; ++k) {
-    const bool at_an_end = placement == Placement::kSpread &&
-                           (k == 0 || k == edits - 1);
+    const bool at_an_end =
+        placement == Placement::kSpread && (k == 0 || k == edits - 1);
     places.emplace_back(edit_place(placement, k, edits, length),
                         at_an_end ? 0 : k % 3);
   }
@@ -176,18 +176,17 @@ TEST_P(NearEqualTexts, EveryDistanceUpToPastTheDiagonalBand) {
   const Case& c = GetParam();
   for (int edits = 0; edits <= 70; ++edits) {
     SCOPED_TRACE(std::to_string(edits) + " edits spread");
-    expect_oracle_distance(
-        c.encoding, edited_pair(c.kind, 1100, edits, Placement::kSpread,
-                                static_cast<std::uint32_t>(edits)));
+    expect_oracle_distance(c.encoding,
+                           edited_pair(c.kind, 1100, edits, Placement::kSpread,
+                                       static_cast<std::uint32_t>(edits)));
   }
   for (const Placement placement : {Placement::kEnds, Placement::kMiddle}) {
     for (const int edits : {1, 2, 20, 21, 31, 32, 33, 62, 63, 64, 65, 70}) {
       SCOPED_TRACE(std::to_string(edits) + " edits at " +
                    sorvane_test::placement_name(placement));
       expect_oracle_distance(
-          c.encoding,
-          edited_pair(c.kind, 3100, edits, placement,
-                      static_cast<std::uint32_t>(edits) + 100));
+          c.encoding, edited_pair(c.kind, 3100, edits, placement,
+                                  static_cast<std::uint32_t>(edits) + 100));
     }
   }
 }
@@ -198,9 +197,9 @@ TEST_P(NearEqualTexts, DistancesAroundEachDoubling) {
   const Case& c = GetParam();
   for (const int edits : {127, 128, 129, 255, 256, 257, 511, 512, 513}) {
     SCOPED_TRACE(std::to_string(edits) + " edits spread");
-    expect_oracle_distance(
-        c.encoding, edited_pair(c.kind, 6000, edits, Placement::kSpread,
-                                static_cast<std::uint32_t>(edits)));
+    expect_oracle_distance(c.encoding,
+                           edited_pair(c.kind, 6000, edits, Placement::kSpread,
+                                       static_cast<std::uint32_t>(edits)));
   }
 }
 
@@ -213,9 +212,9 @@ TEST_P(NearEqualTexts, LongTexts) {
     int edits;
     Placement placement;
   } long_cases[] = {
-      {1 << 16, 2, Placement::kSpread},  {1 << 16, 31, Placement::kSpread},
-      {1 << 16, 63, Placement::kEnds},   {1 << 16, 64, Placement::kSpread},
-      {1 << 20, 6, Placement::kSpread},  {1 << 20, 64, Placement::kSpread},
+      {1 << 16, 2, Placement::kSpread}, {1 << 16, 31, Placement::kSpread},
+      {1 << 16, 63, Placement::kEnds},  {1 << 16, 64, Placement::kSpread},
+      {1 << 20, 6, Placement::kSpread}, {1 << 20, 64, Placement::kSpread},
   };
   for (const auto& [length, edits, placement] : long_cases) {
     if (!c.meant && length > (1 << 16) && edits > 6) continue;
@@ -228,7 +227,8 @@ TEST_P(NearEqualTexts, LongTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndEncodings, NearEqualTexts,
-                         testing::ValuesIn(kCases),
-                         [](const auto& info) { return case_name(info.param); });
+                         testing::ValuesIn(kCases), [](const auto& info) {
+                           return case_name(info.param);
+                         });
 
 }  // namespace

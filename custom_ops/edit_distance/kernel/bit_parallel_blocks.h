@@ -241,8 +241,9 @@ int block_distance(int pattern_length, int text_length, Words& words,
   };
   // Every distance is at most text_length.
   int upper = std::min(text_length, start.upper);
-  std::int64_t slack = std::max(std::int64_t{std::clamp(pattern_length / 4, 32, 256)},
-                                start.projected_slack);
+  std::int64_t slack = std::max(
+      std::int64_t{std::clamp(pattern_length / 4, 32, 256)},
+      start.projected_slack);
   for (bool first_try = start.projected_slack == 0;; first_try = false) {
     const std::int64_t limit = excess + slack;
     if (limit >= upper) break;

@@ -6,8 +6,8 @@
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
-#include "custom_ops/edit_distance/kernel/window_match.h"
 #include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
+#include "custom_ops/edit_distance/kernel/window_match.h"
 
 // A band of 64 rows that follows the diagonal of the matrix, one word per
 // column: the whole band of any alignment of cost up to 63, whatever the
@@ -38,8 +38,6 @@ inline constexpr int kDiagonalCutOffSpacingFrom = 1024;
 inline constexpr int kDiagonalCutOffSpacing = 1024;
 
 namespace diagonal_detail {
-
-inline constexpr std::uint64_t kBottomRow = std::uint64_t{1} << 63;
 
 // Bits 0 to `bit` - 1 (`bit` at most 63).
 inline std::uint64_t bits_below(int bit) {
@@ -130,7 +128,7 @@ std::uint64_t edge_window(const Unit* pattern, int pattern_length, int start,
 
 // One pass of the diagonal band over a pattern of `pattern_length` and a
 // text of `text_length` elements, 1 <= pattern_length <= text_length,
-// text_length - pattern_length <= limit, 2 <= limit <= kDiagonalBandLimit;
+// text_length - pattern_length <= limit <= kDiagonalBandLimit;
 // the outcome as banded_block_distance's: exact when the distance is at
 // most `limit`. Cut off, its distance is the cut-off bound that passed the
 // limit: how fast that grew tells how far beyond the limit the distance
@@ -155,15 +153,14 @@ template <typename Unit, typename Window>
   // Text element t meets the window from pattern element t - reach_up; the
   // windows of elements fast_begin to fast_end - 1 lie inside the pattern.
   const int fast_begin = std::min(reach_up, text_length);
-  const int fast_end = std::clamp(pattern_length - 64 + reach_up + 1,
-                                  fast_begin, text_length);
+  const int fast_end =
+      std::clamp(pattern_length - 64 + reach_up + 1, fast_begin, text_length);
   const bool may_cut = limit < text_length;
   for (int element = 0; element < text_length;) {
-    const int run_end =
-        element + std::min(text_length - element,
-                           element < kDiagonalCutOffSpacingFrom
-                               ? blocks_detail::kCutOffInterval
-                               : kDiagonalCutOffSpacing);
+    const int run_end = element + std::min(text_length - element,
+                                           element < kDiagonalCutOffSpacingFrom
+                                               ? blocks_detail::kCutOffInterval
+                                               : kDiagonalCutOffSpacing);
     if (element >= fast_begin && run_end <= fast_end) {
       for (; element + 1 < run_end; element += 2) {
         diagonal_detail::advance_diagonal(
@@ -213,9 +210,7 @@ __attribute__((target("avx2"))) BandOutcome avx2_diagonal_band(
         return window_match::avx2_window(at, unit);
       });
 }
-#endif
 
-#if defined(__x86_64__)
 template <typename Unit>
 __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,

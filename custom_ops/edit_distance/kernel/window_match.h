@@ -18,8 +18,9 @@
 namespace qorv::functor::window_match {
 
 template <typename Unit>
-inline constexpr bool kMatchesWindows =
-    std::is_integral_v<Unit> && (sizeof(Unit) == 1 || sizeof(Unit) == 2);
+inline constexpr bool kMatchesWindows = std::is_integral_v<Unit> &&
+                                        (sizeof(Unit) == 1 ||
+                                         sizeof(Unit) == 2);
 
 inline constexpr int kWindowLength = 64;
 
@@ -72,8 +73,8 @@ avx2_window(const Unit* window, Unit element) {
   const auto* const at = reinterpret_cast<const __m256i*>(window);
   if constexpr (sizeof(Unit) == 1) {
     const __m256i unit = _mm256_set1_epi8(static_cast<char>(element));
-    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(at), unit)));
+    const auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), unit)));
     const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
         _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), unit)));
     return low | static_cast<std::uint64_t>(high) << 32;
@@ -84,12 +85,11 @@ avx2_window(const Unit* window, Unit element) {
     // them back in row order.
     const auto rows_of = [unit](__m256i first, __m256i second)
         __attribute__((target("avx2"))) {
-          const __m256i packed =
-              _mm256_packs_epi16(_mm256_cmpeq_epi16(first, unit),
-                                 _mm256_cmpeq_epi16(second, unit));
-          return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-              _mm256_permute4x64_epi64(packed, 0xD8)));
-        };
+      const __m256i packed = _mm256_packs_epi16(
+          _mm256_cmpeq_epi16(first, unit), _mm256_cmpeq_epi16(second, unit));
+      return static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
+    };
     const std::uint64_t low =
         rows_of(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
     const std::uint64_t high =
