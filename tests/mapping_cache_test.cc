@@ -53,6 +53,15 @@ Step give_back(std::size_t bytes, int blocks = 1) {
   return {false, bytes, blocks};
 }
 
+// `steps` played `times` times over, after `before`.
+std::vector<Step> then_repeated(std::vector<Step> before,
+                                const std::vector<Step>& steps, int times) {
+  for (int t = 0; t < times; ++t) {
+    before.insert(before.end(), steps.begin(), steps.end());
+  }
+  return before;
+}
+
 // Blocks kept of a size class.
 struct Kept {
   std::size_t bytes;
@@ -143,6 +152,26 @@ const KeepCase kKeepCases[] = {
      {take(kMiB, 8), give_back(kMiB, 8), take(64 * kKiB, 9), take(2 * kMiB),
       give_back(2 * kMiB)},
      {{kMiB, 6}, {2 * kMiB, 1}}},
+    // Two 2 MiB blocks of rows that have stopped, then near-equal pairs
+    // that each want two 4 MiB blocks: the second 4 MiB block finds no
+    // room at first, and is mapped anew for each pair until the 2 MiB
+    // blocks have sat unused through 8 new mappings of their side.
+    {"blocks of rows that have stopped go stale under larger mappings too",
+     then_repeated({take(2 * kMiB, 2), give_back(2 * kMiB, 2)},
+                   {take(4 * kMiB, 2), give_back(4 * kMiB, 2)}, 10),
+     {{4 * kMiB, 2}}},
+    // Blocks under 2 MiB give way to such pairs only after 64 mappings of
+    // 2 MiB or more: a burst of rows with large blocks, as from 8 threads
+    // at once, leaves them for the rows that come back after it.
+    {"small blocks outlast a burst of large mappings",
+     {take(kMiB, 2), give_back(kMiB, 2), take(4 * kMiB, 16),
+      give_back(4 * kMiB, 16)},
+     {{kMiB, 2}, {4 * kMiB, 1}}},
+    {"small blocks of rows that have stopped go stale under many large "
+     "mappings",
+     then_repeated({take(kMiB, 2), give_back(kMiB, 2)},
+                   {take(4 * kMiB, 2), give_back(4 * kMiB, 2)}, 70),
+     {{4 * kMiB, 2}}},
     // The blocks of a near-equal emoji pair of about 1 MiB, then twice
     // those of a near-equal Latin pair of 1 MiB: its 256 KiB table stays
     // kept, and its 4 MiB one, for which the emoji blocks make no room

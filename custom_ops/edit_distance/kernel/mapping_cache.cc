@@ -38,10 +38,18 @@ bool faults_in_huge_pages(int size_class) {
   return class_bytes(size_class) >= kHugePageBytes;
 }
 
+// The new mappings made so far of blocks under 2 MiB and of larger ones.
+struct MappingCounts {
+  std::uint64_t small = 0;
+  std::uint64_t huge = 0;
+
+  std::uint64_t total() const { return small + huge; }
+};
+
 // A kept block as the choice of what to evict saw it.
 struct KeptBlock {
   std::uintptr_t slot = 0;  // 0: an empty slot
-  std::uint64_t since = 0;  // the count of small mappings when it was kept
+  MappingCounts since;      // the counts when it was kept
   bool chosen = false;      // to be evicted already
 };
 
@@ -49,11 +57,22 @@ using KeptBlocks = std::array<KeptBlock, MappingCache::kSlots>;
 // Blocks kept per size class.
 using ClassCounts = std::array<int, kClassBits + 1>;
 
+// Whether a block of `size_class` kept at `since` is stale at `now`, by
+// the mappings made meanwhile on its side of 2 MiB and on the other.
+bool is_stale(int size_class, const MappingCounts& since,
+              const MappingCounts& now) {
+  const std::uint64_t small = now.small - since.small;
+  const std::uint64_t huge = now.huge - since.huge;
+  const bool is_huge = faults_in_huge_pages(size_class);
+  return (is_huge ? huge : small) > MappingCache::kStaleMappings ||
+         (is_huge ? small : huge) > MappingCache::kStaleOtherSideMappings;
+}
+
 // The position in `blocks` of the block that a block of class `wanted`
 // replaces first, by the order that mapping_cache.h states; -1 when it may
-// replace none. `now` is the count of small mappings.
+// replace none.
 int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
-                   int wanted, std::uint64_t now) {
+                   int wanted, const MappingCounts& now) {
   int best = -1;
   int best_tier = 0;
   int best_kept = 0;
@@ -66,7 +85,7 @@ int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
     const bool same_side =
         faults_in_huge_pages(kept_class) == faults_in_huge_pages(wanted);
     int tier = 0;
-    if (now > block.since + MappingCache::kStaleMappings) {
+    if (is_stale(kept_class, block.since, now)) {
       tier = 0;
     } else if (faults_in_huge_pages(kept_class) && !same_side) {
       tier = 1;
@@ -80,11 +99,11 @@ int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
     if (best < 0 || tier < best_tier ||
         (tier == best_tier &&
          (kept > best_kept ||
-          (kept == best_kept && block.since < best_since)))) {
+          (kept == best_kept && block.since.total() < best_since)))) {
       best = i;
       best_tier = tier;
       best_kept = kept;
-      best_since = block.since;
+      best_since = block.since.total();
     }
   }
   return best;
@@ -111,9 +130,8 @@ void* MappingCache::take(std::size_t bytes) {
       }
     }
   }
-  if (!faults_in_huge_pages(wanted)) {
-    small_mappings_.fetch_add(1, std::memory_order_relaxed);
-  }
+  (faults_in_huge_pages(wanted) ? huge_mappings_ : small_mappings_)
+      .fetch_add(1, std::memory_order_relaxed);
   const std::size_t mapped = class_bytes(wanted);
   void* const block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -160,8 +178,11 @@ bool MappingCache::keep(Slot slot, std::size_t bytes) noexcept {
     if (slots_[i].compare_exchange_strong(empty, slot,
                                           std::memory_order_release,
                                           std::memory_order_relaxed)) {
-      kept_since_[i].store(small_mappings_.load(std::memory_order_relaxed),
-                           std::memory_order_relaxed);
+      kept_since_small_[i].store(
+          small_mappings_.load(std::memory_order_relaxed),
+          std::memory_order_relaxed);
+      kept_since_huge_[i].store(huge_mappings_.load(std::memory_order_relaxed),
+                                std::memory_order_relaxed);
       return true;
     }
   }
@@ -187,14 +208,18 @@ bool MappingCache::make_room(int size_class_given,
   for (int i = 0; i < kSlots; ++i) {
     const Slot slot = slots_[i].load(std::memory_order_relaxed);
     if (slot == 0) continue;
-    blocks[i] = {slot, kept_since_[i].load(std::memory_order_relaxed), false};
+    blocks[i] = {slot,
+                 {kept_since_small_[i].load(std::memory_order_relaxed),
+                  kept_since_huge_[i].load(std::memory_order_relaxed)},
+                 false};
     ++kept_of[class_of(slot)];
     ++used;
   }
   // Chooses every block to evict before evicting any: if they cannot make
   // room, none goes for nothing.
   std::size_t kept = kept_bytes_.load(std::memory_order_relaxed);
-  const std::uint64_t now = small_mappings_.load(std::memory_order_relaxed);
+  const MappingCounts now{small_mappings_.load(std::memory_order_relaxed),
+                          huge_mappings_.load(std::memory_order_relaxed)};
   while (kept + bytes > kMaxKeptBytes || used == kSlots) {
     const int victim = first_to_evict(blocks, kept_of, size_class_given, now);
     if (victim < 0) return false;

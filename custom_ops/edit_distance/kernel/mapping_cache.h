@@ -18,10 +18,15 @@ namespace qorv::functor {
 // that a long row costs the same whatever rows of other lengths the other
 // threads run; the blocks it may replace, in this order:
 //
-//  1. Blocks kept unused while kStaleMappings blocks under 2 MiB had to be
-//     mapped anew: rows want room that these hold, and the rows that used
-//     them have stopped, or their class keeps more than it uses. While
-//     every row under 2 MiB finds its blocks kept, none turns stale. The
+//  1. Blocks kept unused while kStaleMappings blocks on their side of 2 MiB,
+//     or kStaleOtherSideMappings on the other side, had to be mapped anew:
+//     rows want room that these hold, and the rows that used them have
+//     stopped, or their class keeps more than it uses. While every row
+//     finds its blocks kept, none turns stale. The other side counts far
+//     less, so that a burst of rows with blocks of some MiB leaves the
+//     smaller blocks of the rows that come back after it kept; but blocks
+//     that no row takes any more do give way to rows that keep mapping
+//     larger ones, whose pages cost their clearing at every mapping. The
 //     oldest first.
 //  2. When the block given back is under 2 MiB, blocks of 2 MiB or more.
 //     Those ask for transparent huge pages and fault in one per 2 MiB;
@@ -48,8 +53,10 @@ class MappingCache {
  public:
   static constexpr int kSlots = 32;
   static constexpr std::size_t kMaxKeptBytes = std::size_t{8} << 20;
-  // New mappings under 2 MiB after which a block still kept is stale.
+  // New mappings on a block's side of 2 MiB, and on the other side, after
+  // which it is stale.
   static constexpr std::uint64_t kStaleMappings = 8;
+  static constexpr std::uint64_t kStaleOtherSideMappings = 64;
 
   constexpr MappingCache() = default;
   // Unmaps the kept blocks: the library's statics go at unload, and so do
@@ -85,11 +92,13 @@ class MappingCache {
   bool make_room(int size_class, std::size_t bytes) noexcept;
 
   std::array<std::atomic<Slot>, kSlots> slots_{};
-  // The count of small mappings when each slot was last filled: how much
+  // The counts of new mappings when each slot was last filled: how much
   // demand its block has sat through unused.
-  std::array<std::atomic<std::uint64_t>, kSlots> kept_since_{};
-  // New mappings made for blocks under 2 MiB.
+  std::array<std::atomic<std::uint64_t>, kSlots> kept_since_small_{};
+  std::array<std::atomic<std::uint64_t>, kSlots> kept_since_huge_{};
+  // New mappings made for blocks under 2 MiB, and for larger ones.
   std::atomic<std::uint64_t> small_mappings_{0};
+  std::atomic<std::uint64_t> huge_mappings_{0};
   // The bytes of the blocks in slots, counted before a block enters one
   // and after it leaves: never below what the slots hold.
   std::atomic<std::size_t> kept_bytes_{0};
