@@ -391,7 +391,7 @@ void time_mixed_lengths(const Builds& builds, CheckTally& tally) {
       "\nResident growth of the process over its first mixed pass, threads "
       "joined (the mappings the library keeps, the arenas of the threads and "
       "their cached stacks; the library states at most %s KiB of kept "
-      "mappings; meaningful when E runs first):",
+      "mappings; meaningful when F runs first):",
       count(kKeptBoundKib).c_str());
   for (std::size_t b = 0; b < all.size(); ++b) {
     std::printf(" %s %s KiB%s", all[b]->label().c_str(),
