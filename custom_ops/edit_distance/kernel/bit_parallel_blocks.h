@@ -65,6 +65,16 @@ inline std::int64_t band_lower_bound(
 // Columns between two cut-off tests.
 inline constexpr int kCutOffInterval = 64;
 
+// The slack beyond the length difference `excess` for a pass after one cut
+// off at `cut_at_column` once its bound passed `passed`: grown on at that
+// rate the bound would reach the projected value by the last column, and a
+// quarter more is left for an uneven growth.
+inline std::int64_t projected_slack(std::int64_t passed, int text_length,
+                                    int cut_at_column, std::int64_t excess) {
+  const std::int64_t projected = passed * text_length / cut_at_column;
+  return projected * 5 / 4 - excess;
+}
+
 }  // namespace blocks_detail
 
 // One pass over the matrix of a pattern of `pattern_length` (at least 1)
@@ -221,11 +231,11 @@ inline BlockStart start_after(int limit, const BandOutcome& outcome,
     start.upper = outcome.distance;
     return start;
   }
-  const std::int64_t passed = std::max(limit, outcome.distance);
-  const std::int64_t projected =
-      passed * text_length / outcome.cut_at_column;
   start.projected_slack = std::max<std::int64_t>(
-      1, projected * 5 / 4 - (std::int64_t{text_length} - pattern_length));
+      1, blocks_detail::projected_slack(
+             std::max(limit, outcome.distance), text_length,
+             outcome.cut_at_column,
+             std::int64_t{text_length} - pattern_length));
   return start;
 }
 
@@ -256,10 +266,9 @@ int block_distance(int pattern_length, int text_length, Words& words,
       upper = std::min(upper, outcome.distance);
       break;
     }
-    // The lower bound passed the limit at cut_at_column; grown on at that
-    // rate it would reach the projected value by the last column.
-    const std::int64_t projected = limit * text_length / outcome.cut_at_column;
-    slack = std::max(2 * slack, projected * 5 / 4 - excess);
+    slack = std::max(2 * slack,
+                     blocks_detail::projected_slack(
+                         limit, text_length, outcome.cut_at_column, excess));
   }
   return banded_block_distance(pattern_length, text_length, upper, false, words,
                                memory)

@@ -162,12 +162,9 @@ template <typename Unit, typename Window>
                                                ? blocks_detail::kCutOffInterval
                                                : kDiagonalCutOffSpacing);
     if (element >= fast_begin && run_end <= fast_end) {
-      for (; element + 1 < run_end; element += 2) {
+      for (; element < run_end; ++element) {
         diagonal_detail::advance_diagonal(
             state, window(pattern + (element - reach_up), text[element]));
-        diagonal_detail::advance_diagonal(
-            state,
-            window(pattern + (element + 1 - reach_up), text[element + 1]));
       }
     }
     for (; element < run_end; ++element) {

@@ -94,7 +94,8 @@ int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
     } else {
       continue;
     }
-    // Within tier 2 the class that keeps the most; then the oldest block.
+    // Tiers 0 to 2 are the orders 1 to 3 of mapping_cache.h. Within the
+    // last, the class that keeps the most; then the oldest block.
     const int kept = tier == 2 ? kept_of[kept_class] : 0;
     if (best < 0 || tier < best_tier ||
         (tier == best_tier &&
