@@ -462,9 +462,10 @@ TEST(DecodedUtf8, AgreesWithTheTwoRowAlgorithmOnDecodedUnits) {
   }
 }
 
-// The band of the block kernel, tried with every limit: exact whenever the
-// limit reaches the true distance; otherwise above the limit, and never
-// below the true distance when the pass ran to its end.
+// The band of the block kernel, tried with every limit, narrowing or run
+// to its end: exact whenever the limit reaches the true distance; otherwise
+// above the limit, and never below the true distance when the pass ran to
+// its end.
 // Besides random pairs, pairs whose only best alignment runs along an edge
 // of the band: a head of `cut` letters deleted from one side and a tail of
 // `added` letters inserted on the other, with letters the rest never uses.
@@ -514,20 +515,32 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
     const int expected = two_row_edit_distance(c.pattern, c.text);
     for (int limit = text.size() - pattern.size(); limit <= text.size();
          ++limit) {
+     for (const bp::PassMode mode :
+          {bp::PassMode::kNarrowing, bp::PassMode::kToTheEnd}) {
       const bp::BandOutcome banded = bp::banded_block_distance(
-          pattern.size(), text.size(), limit, /*cut_off=*/true, words, heap());
+          pattern.size(), text.size(), limit, mode, words, heap());
       const auto where = [&] {
-        return c.pattern + "\n" + c.text + "\nlimit " + std::to_string(limit);
+        return c.pattern + "\n" + c.text + "\nlimit " + std::to_string(limit) +
+               (mode == bp::PassMode::kNarrowing ? ", narrowing"
+                                                 : ", to the end");
       };
-      if (limit >= expected) {
+      // A pass run to its end may give up at its first test only, on a
+      // guess; a narrowing one stops only when it has proved the limit
+      // passed.
+      const bool gave_up = mode == bp::PassMode::kToTheEnd &&
+                           banded.cut_at_column == 64;
+      if (limit >= expected && !gave_up) {
         ASSERT_EQ(banded.distance, expected) << where();
         ASSERT_EQ(banded.cut_at_column, 0) << where();
       } else {
         ASSERT_GT(banded.distance, limit) << where();
         if (banded.cut_at_column == 0) {
           ASSERT_GE(banded.distance, expected) << where();
+        } else if (mode == bp::PassMode::kToTheEnd) {
+          ASSERT_TRUE(gave_up) << where();
         }
       }
+     }
     }
   }
 }
@@ -576,48 +589,69 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
 
 // Each build of the diagonal band that this processor runs, the one picked
 // at run time and those it would pick elsewhere, on bytes and on 16-bit
-// units: exact within its limit and above it beyond, at every limit it
-// takes, for patterns shorter than its word, as long, and long enough that
-// most windows lie inside the pattern; and pairs whose best alignment runs
-// along the band's edges.
+// units, one to eight words wide: exact within its limit and above it
+// beyond, at every limit it takes, for patterns shorter than its band, as
+// long, and long enough that most windows lie inside the pattern; and
+// pairs whose best alignment runs along the band's edges.
 template <typename Unit>
 using DiagonalPass = qorv::functor::bit_parallel::BandOutcome (*)(
     const Unit*, int, const Unit*, int, int);
 
 template <typename Unit>
-std::vector<std::pair<const char*, DiagonalPass<Unit>>> diagonal_passes() {
+struct DiagonalBuild {
+  std::string name;
+  int words;
+  DiagonalPass<Unit> pass;
+};
+
+template <int kWords, typename Unit>
+void add_diagonal_builds(std::vector<DiagonalBuild<Unit>>& builds) {
   namespace bp = qorv::functor::bit_parallel;
-  namespace wm = qorv::functor::window_match;
-  std::vector<std::pair<const char*, DiagonalPass<Unit>>> passes = {
-      {"picked", &bp::diagonal_band<Unit>},
-      {"scalar",
-       [](const Unit* p, int m, const Unit* t, int n, int limit) {
-         return bp::diagonal_band_pass(p, m, t, n, limit,
-                                       &wm::scalar_window<Unit>);
-       }},
+  const auto add = [&builds](const char* name, DiagonalPass<Unit> pass) {
+    builds.push_back({std::string(name) + " x" + std::to_string(kWords),
+                      kWords, pass});
   };
+  add("picked", &bp::diagonal_band<kWords, Unit>);
+  add("scalar", &bp::scalar_diagonal_band<kWords, Unit>);
 #if defined(__x86_64__)
-  passes.emplace_back("sse2", [](const Unit* p, int m, const Unit* t, int n,
-                                 int limit) {
-    return bp::diagonal_band_pass(
-        p, m, t, n, limit,
-        [](const Unit* at, Unit u) { return wm::sse2_window(at, u); });
-  });
+  add("sse2", &bp::sse2_diagonal_band<kWords, Unit>);
   if (qorv::functor::unit_compare::has_wide_compares()) {
-    passes.emplace_back("avx2", &bp::avx2_diagonal_band<Unit>);
+    add("avx2", &bp::avx2_diagonal_band<kWords, Unit>);
   }
-  if (wm::has_avx512_windows()) {
-    passes.emplace_back("avx512", &bp::avx512_diagonal_band<Unit>);
+  if (qorv::functor::window_match::has_avx512_windows()) {
+    add("avx512", &bp::avx512_diagonal_band<kWords, Unit>);
   }
 #endif
-  return passes;
+}
+
+template <typename Unit>
+std::vector<DiagonalBuild<Unit>> diagonal_builds() {
+  std::vector<DiagonalBuild<Unit>> builds;
+  add_diagonal_builds<1>(builds);
+  add_diagonal_builds<2>(builds);
+  add_diagonal_builds<4>(builds);
+  add_diagonal_builds<8>(builds);
+  return builds;
+}
+
+// The limits a band of `words` words is checked at: every one up to 70
+// past the length difference, then around each multiple of 64 it holds.
+std::vector<int> limits_to_check(int excess, int words) {
+  const int widest = 64 * words - 1;
+  std::vector<int> limits;
+  for (int limit = excess; limit <= widest; ++limit) {
+    const bool near_a_word_edge = limit % 64 <= 1 || limit % 64 >= 62;
+    if (limit - excess <= 70 || near_a_word_edge || limit == widest) {
+      limits.push_back(limit);
+    }
+  }
+  return limits;
 }
 
 template <typename Unit>
 void expect_diagonal_band_outcomes(const std::string& a_text,
                                    const std::string& b_text,
                                    const std::string& where) {
-  namespace bp = qorv::functor::bit_parallel;
   const bool a_is_pattern = a_text.size() <= b_text.size();
   const std::string& pattern_text = a_is_pattern ? a_text : b_text;
   const std::string& text_text = a_is_pattern ? b_text : a_text;
@@ -637,14 +671,15 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
   const int m = static_cast<int>(pattern.size());
   const int n = static_cast<int>(text.size());
   const int expected = two_row_edit_distance(pattern_text, text_text);
-  for (const auto& [name, pass] : diagonal_passes<Unit>()) {
-    for (int limit = n - m; limit <= bp::kDiagonalBandLimit;
-         ++limit) {
-      // Exact copies, so that AddressSanitizer sees a read past either end.
-      const std::vector<Unit> p(pattern.begin(), pattern.end());
-      const std::vector<Unit> t(text.begin(), text.end());
-      const bp::BandOutcome outcome = pass(p.data(), m, t.data(), n, limit);
-      const std::string context = where + " " + name + ", " +
+  // Exact copies, so that AddressSanitizer sees a read past either end.
+  const std::vector<Unit> p(pattern.begin(), pattern.end());
+  const std::vector<Unit> t(text.begin(), text.end());
+  for (const auto& build : diagonal_builds<Unit>()) {
+    if (n - m > 64 * build.words - 1) continue;
+    for (const int limit : limits_to_check(n - m, build.words)) {
+      const qorv::functor::bit_parallel::BandOutcome outcome =
+          build.pass(p.data(), m, t.data(), n, limit);
+      const std::string context = where + " " + build.name + ", " +
                                   std::to_string(sizeof(Unit) * 8) +
                                   "-bit, limit " + std::to_string(limit);
       if (expected <= limit) {
@@ -652,6 +687,9 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
         ASSERT_EQ(outcome.cut_at_column, 0) << context;
       } else {
         ASSERT_GT(outcome.distance, limit) << context;
+        if (outcome.cut_at_column == 0) {
+          ASSERT_GE(outcome.distance, expected) << context;
+        }
       }
     }
   }
@@ -660,7 +698,8 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
 TEST(DiagonalBand, EveryBuildIsExactWithinItsLimitAndAboveItBeyond) {
   TextMaker maker("abcdefghij", 11);
   for (const int length : {1, 2, 40, 63, 64, 65, 130, 300, 1500}) {
-    for (const int edits : {0, 1, 5, 20, 31, 32, 40, 64, 70}) {
+    for (const int edits : {0, 1, 5, 20, 31, 32, 40, 64, 70, 130, 260, 520}) {
+      if (edits > length) continue;
       const std::string a = maker.text(length);
       const std::string b = maker.edited(a, edits);
       const std::string where = std::to_string(length) + " letters, " +
@@ -672,7 +711,7 @@ TEST(DiagonalBand, EveryBuildIsExactWithinItsLimitAndAboveItBeyond) {
   // Alignments k rows off the diagonal all along: a head cut and a tail
   // added, both of k letters, cost 2k.
   const std::string middle = maker.text(700);
-  for (const int k : {1, 15, 16, 30, 31, 32}) {
+  for (const int k : {1, 15, 16, 30, 31, 32, 63, 64, 127, 128, 255}) {
     const std::string head(static_cast<std::size_t>(k), 'X');
     const std::string tail(static_cast<std::size_t>(k), 'Y');
     const std::string where = "shifted by " + std::to_string(k) + ":";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/step_count.h"
 
 namespace qorv::functor::bit_parallel {
 
@@ -36,28 +37,42 @@ inline int rows_of_block(int pattern_length, int block) {
   return std::min(kRowsPerBlock, pattern_length - kRowsPerBlock * block);
 }
 
-// A lower bound, in column j, of the cost of every alignment through an
-// active block: a cell's value is at least its block's bottom value minus
-// its distance from the bottom, since neighbouring rows differ by at most
-// one, and finishing from row i costs at least |i - (j - excess)|. The
-// bottom values come from the last one, block by block upwards, by the
-// blocks' vertical differences.
+// The vertical difference from the top to the bottom of block `b`.
+inline int block_growth(const ColumnDeltas& column, int pattern_length,
+                        int block) {
+  const int rows = rows_of_block(pattern_length, block);
+  const std::uint64_t mask = ~std::uint64_t{0} >> (kRowsPerBlock - rows);
+  return count_difference(column.plus & mask, column.minus & mask);
+}
+
+// A lower bound, in column j, of the cost of every alignment through block
+// `block`, whose last row holds `bottom_value`: a cell's value is at least
+// its block's bottom value minus its distance from the bottom, since
+// neighbouring rows differ by at most one, and finishing from row i costs
+// at least |i - (j - excess)| = |i - diagonal|.
+inline std::int64_t block_lower_bound(int block, std::int64_t bottom_value,
+                                      int pattern_length,
+                                      std::int64_t diagonal) {
+  const std::int64_t top = std::int64_t{kRowsPerBlock} * block;
+  const std::int64_t bottom = top + rows_of_block(pattern_length, block);
+  // min over rows i of the block (and the row above it) of i + |c - i|.
+  const std::int64_t closest = top <= diagonal ? diagonal : 2 * top - diagonal;
+  return bottom_value - bottom + closest;
+}
+
+// The same bound over blocks first to last, the bottom values coming from
+// the last one's, block by block upwards, by the blocks' vertical
+// differences.
 inline std::int64_t band_lower_bound(
     const std::pmr::vector<ColumnDeltas>& columns, int first, int last,
     std::int64_t last_value, int pattern_length, std::int64_t diagonal) {
   std::int64_t score = last_value;
   std::int64_t best = INT64_MAX;
   for (int b = last; b >= first; --b) {
-    const int rows = rows_of_block(pattern_length, b);
-    const std::int64_t top = std::int64_t{kRowsPerBlock} * b;
-    const std::int64_t bottom = top + rows;
-    // min over rows i of the block (and the row above it) of i + |c - i|.
-    const std::int64_t closest =
-        top <= diagonal ? diagonal : 2 * top - diagonal;
-    best = std::min(best, score - bottom + closest);
-    const std::uint64_t mask = ~std::uint64_t{0} >> (kRowsPerBlock - rows);
-    const ColumnDeltas& column = columns[static_cast<std::size_t>(b)];
-    score -= count_difference(column.plus & mask, column.minus & mask);
+    best = std::min(best,
+                    block_lower_bound(b, score, pattern_length, diagonal));
+    score -= block_growth(columns[static_cast<std::size_t>(b)],
+                          pattern_length, b);
   }
   return best;
 }
@@ -77,13 +92,32 @@ inline std::int64_t projected_slack(std::int64_t passed, int text_length,
 
 }  // namespace blocks_detail
 
+
+// How a pass over a band goes on once it knows the distance exceeds its
+// limit, or guesses it.
+enum class PassMode {
+  // Every kCutOffInterval columns the blocks whose every cell lies on no
+  // alignment within the limit leave the band (Ukkonen's cut-off, block by
+  // block), and rows enter below only while some alignment within the
+  // limit may reach them; the pass stops once no block is left. After a
+  // run of bunched edits the band so keeps only the rows that the limit
+  // left over can still pay for.
+  kNarrowing,
+  // Runs to the last column, so that a distance above the limit is an
+  // upper bound, which makes the next pass exact; but gives up at its first
+  // test, as if cut off, when the cut-off bound has grown at more than twice
+  // the rate that the limit allows, as between unrelated texts: for short
+  // patterns, whose whole matrix costs little more than the band.
+  kToTheEnd,
+};
+
 // One pass over the matrix of a pattern of `pattern_length` (at least 1)
 // elements and a text of `text_length` elements, text_length >=
 // pattern_length, by 64-row blocks of the pattern; `words(j, first, last)`
 // gives the pattern-match words of text element j, indexed by block, for
-// blocks first to last
-// (see block_match::BlockWords), after `words.rewind()`; the words of the
-// last two requests stay valid. Its memory comes from `memory`.
+// blocks first to last (see block_match::BlockWords), after
+// `words.rewind()`; the words of the last two requests stay valid. Its
+// memory comes from `memory`; its block steps are counted in `work`.
 //
 // Only the blocks that hold a cell of an alignment costing at most `limit`
 // (limit >= text_length - pattern_length) are advanced. Such a cell (i, j)
@@ -94,13 +128,12 @@ inline std::int64_t projected_slack(std::int64_t passed, int text_length,
 // column, also an upper bound. The recurrence is monotone, so the result is
 // never below the true distance, and every cell of an alignment costing at
 // most `limit` stays exact: the result is the true distance whenever that
-// is at most `limit`. With `cut_off`, every kCutOffInterval columns the pass
-// stops once no cell of the band can still lie on such an alignment
-// (Ukkonen's cut-off).
-template <typename Words>
+// is at most `limit`.
+template <typename Words, typename Work = Uncounted>
 BandOutcome banded_block_distance(int pattern_length, int text_length,
-                                  int limit, bool cut_off, Words& words,
-                                  std::pmr::memory_resource& memory) {
+                                  int limit, PassMode mode, Words& words,
+                                  std::pmr::memory_resource& memory,
+                                  Work work = {}) {
   using blocks_detail::kBottomRow;
   using blocks_detail::kRowsPerBlock;
   using blocks_detail::rows_of_block;
@@ -115,18 +148,40 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   const std::uint64_t final_bottom =
       std::uint64_t{1} << (rows_of_block(pattern_length, blocks - 1) - 1);
   // A limit of text_length or more admits every alignment: nothing to cut.
-  const bool may_cut = cut_off && limit < text_length;
+  const bool narrows = mode == PassMode::kNarrowing && limit < text_length;
+  const bool may_give_up = mode == PassMode::kToTheEnd && limit < text_length;
+  // What finishing from row `row` of column `column` costs at least.
+  const auto finish = [&](std::int64_t row, std::int64_t column) {
+    const std::int64_t left = (text_length - column) - (pattern_length - row);
+    return left < 0 ? -left : left;
+  };
+  // Whether rows below the last active block may enter the band in the
+  // column after `column` (or `columns_ahead` columns later): only when an
+  // alignment within the limit may reach them, through the bottom row in
+  // that column or the one before. Each column moves the bottom row's value
+  // and its finishing cost by at most one.
+  const auto may_enter = [&](std::int64_t column, std::int64_t last_value,
+                             int last, int columns_ahead) {
+    return !narrows || last_value + finish(last_row_of(last), column) <=
+                           limit + 2 * columns_ahead;
+  };
 
   // Every block starts as in the first column, where row i holds i; the
   // active blocks run from `first` to `last`, and `last_value` is the value
-  // of the last active block's last row.
-  // Counted in 64 bits: upper bounds of cells far off the band may exceed
-  // the largest int, although no distance does.
+  // of the last active block's last row. Counted in 64 bits: upper bounds
+  // of cells far off the band may exceed the largest int, although no
+  // distance does.
   std::pmr::vector<ColumnDeltas> columns(static_cast<std::size_t>(blocks),
                                          &memory);
   int first = 0;
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
+  std::int64_t steps = 0;
+  const auto outcome = [&work, &steps](std::int64_t distance, int cut_at) {
+    work.add(steps);
+    return BandOutcome{static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)),
+                       cut_at};
+  };
   words.rewind();
   // Text element `element` advances the matrix to column element + 1; no
   // index or bound below passes text_length, so an int holds them all up
@@ -138,13 +193,15 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         std::min(text_length - element, blocks_detail::kCutOffInterval);
     while (element < run_end) {
       const std::int64_t column = std::int64_t{element} + 1;
-      while (last + 1 < blocks && column + reach_down > last_row_of(last)) {
+      while (last + 1 < blocks && column + reach_down > last_row_of(last) &&
+             may_enter(element, last_value, last, 1)) {
         // Entering the band: each row one more than the row above it.
         ++last;
         columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
         last_value += rows_of_block(pattern_length, last);
       }
-      while (column - reach_up > last_row_of(first)) ++first;
+      while (first <= last && column - reach_up > last_row_of(first)) ++first;
+      if (first > last) return outcome(limit + 1, element);
       const std::uint64_t last_bottom =
           last + 1 < blocks ? kBottomRow : final_bottom;
       const auto match = words(element, first, last);
@@ -153,7 +210,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       // and the two chains of steps run side by side.
       const bool next_has_same_blocks =
           element + 1 < run_end &&
-          !(last + 1 < blocks && column + 1 + reach_down > last_row_of(last)) &&
+          !(last + 1 < blocks && column + 1 + reach_down > last_row_of(last) &&
+            may_enter(element, last_value, last, 2)) &&
           !(column + 1 - reach_up > last_row_of(first));
       if (!next_has_same_blocks) {
         int delta = 1;
@@ -163,6 +221,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         }
         last_value += advance(columns[static_cast<std::size_t>(last)],
                               match[last], delta, last_bottom);
+        steps += last - first + 1;
         ++element;
         continue;
       }
@@ -185,65 +244,96 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       }
       last_value += advance(columns[static_cast<std::size_t>(last)],
                             next_match[last], next_delta, last_bottom);
+      steps += 2 * (last - first + 1);
       element += 2;
     }
+    if (element >= text_length) break;
     // run_end is also the number of the last column advanced.
-    if (may_cut && element < text_length &&
-        blocks_detail::band_lower_bound(columns, first, last, last_value,
-                                        pattern_length,
-                                        run_end - excess) > limit) {
-      return {limit + 1, run_end};
+    const std::int64_t diagonal = run_end - excess;
+    if (narrows) {
+      // Blocks whose bound exceeds the limit leave at both ends.
+      std::int64_t score = last_value;
+      int kept_last = -1;
+      int kept_first = -1;
+      std::int64_t kept_last_value = 0;
+      for (int b = last; b >= first; --b) {
+        if (blocks_detail::block_lower_bound(b, score, pattern_length,
+                                             diagonal) <= limit) {
+          if (kept_last < 0) {
+            kept_last = b;
+            kept_last_value = score;
+          }
+          kept_first = b;
+        }
+        score -= blocks_detail::block_growth(
+            columns[static_cast<std::size_t>(b)], pattern_length, b);
+      }
+      if (kept_last < 0) return outcome(limit + 1, run_end);
+      first = kept_first;
+      last = kept_last;
+      last_value = kept_last_value;
+    } else if (may_give_up && run_end == blocks_detail::kCutOffInterval) {
+      const std::int64_t bound = blocks_detail::band_lower_bound(
+          columns, first, last, last_value, pattern_length, diagonal);
+      if (bound * text_length > 2 * std::int64_t{limit} * run_end) {
+        return outcome(limit + 1, run_end);
+      }
     }
   }
-  return {static_cast<int>(std::min<std::int64_t>(last_value, INT_MAX)), 0};
+  // A narrowed band may have left the last row behind: then no alignment
+  // within the limit reaches it.
+  if (last + 1 < blocks) return outcome(limit + 1, text_length);
+  return outcome(last_value, 0);
 }
 
-// The exact distance, same arguments and preconditions as above. Passes
-// over bands of growing limits try to find it at a cost in proportion to
-// the distance: the first one with the length difference plus a slack of a
-// quarter of the pattern, at least 32 and at most 256, the later ones with
-// the limit that the growth of the cut-off bound projects, at least double
-// the slack. A pass that runs to its end gives an upper bound, which makes
-// the next pass exact. A later pass is tried only while its band covers
-// under half of the pattern's blocks; beyond that one pass over the whole
-// matrix costs less than a try that might fail. A pattern of at most
-// kTriesFrom elements makes one try that runs to its end: it is so short
-// that the bound from a whole try pays better than stopping early.
+// The exact distance, same arguments and preconditions as above, by passes
+// over bands of growing limits, so that a pair costs in proportion to the
+// band its distance needs, wherever its edits lie. The first pass takes
+// `start.first_limit` when an earlier pass over the pair gave it, else the
+// length difference plus a slack of a quarter of the pattern, at least 32
+// and at most 256. A pass cut off proves only that the distance exceeds
+// its limit: the next limit is at least double, more when the cut-off
+// bound grew fast enough to project it, but never more than
+// kLargestGrowth times, since edits bunched at the start make the first
+// columns grow faster than the rest. A pass that runs to its end gives an
+// upper bound, which makes the next pass exact. A pass is tried only while
+// its band covers at most half of the pattern's blocks; beyond that one
+// pass over the whole matrix costs less than a try that might fail.
 //
-// `start` carries what an earlier pass over the pair found (start_after):
-// its upper bound, or the slack its cut-off projects, with which the first
-// try is as a later one.
+// A pattern of at most kTriesFrom elements makes one try that runs to its
+// end (PassMode::kToTheEnd): it is so short that the bound from a whole try
+// pays better than stopping early; and only a try whose band leaves some
+// blocks out.
 inline constexpr int kTriesFrom = 1024;
+inline constexpr std::int64_t kLargestGrowth = 4;
 
+// Where the passes over blocks start from, after other passes over the
+// pair.
 struct BlockStart {
+  // An upper bound of the distance.
   int upper = INT_MAX;
-  // 0 for none.
-  std::int64_t projected_slack = 0;
+  // The limit of the first pass; 0 for the default.
+  std::int64_t first_limit = 0;
 };
 
-// The start that a pass of `limit` over the pair leaves when its outcome
-// exceeds the limit; a pass cut off may give the bound that passed the
-// limit as its distance, from which the projection grows.
-inline BlockStart start_after(int limit, const BandOutcome& outcome,
-                              int pattern_length, int text_length) {
-  BlockStart start;
-  if (outcome.cut_at_column == 0) {
-    start.upper = outcome.distance;
-    return start;
-  }
-  start.projected_slack = std::max<std::int64_t>(
-      1, blocks_detail::projected_slack(
-             std::max(limit, outcome.distance), text_length,
-             outcome.cut_at_column,
-             std::int64_t{text_length} - pattern_length));
-  return start;
+// The limit after a pass of `limit` that was cut off at `cut_at_column`
+// once its bound passed `passed` (BandOutcome::distance).
+inline std::int64_t next_limit(std::int64_t limit, std::int64_t passed,
+                               int cut_at_column, int pattern_length,
+                               int text_length) {
+  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
+  const std::int64_t projected =
+      excess + blocks_detail::projected_slack(std::max(limit, passed),
+                                              text_length, cut_at_column,
+                                              excess);
+  return std::clamp(projected, 2 * limit, kLargestGrowth * limit);
 }
 
-template <typename Words>
+template <typename Words, typename Work = Uncounted>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory,
-                   const BlockStart& start = {}) {
-  const bool cut_off = pattern_length > kTriesFrom;
+                   const BlockStart& start = {}, Work work = {}) {
+  const bool long_pattern = pattern_length > kTriesFrom;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t blocks = blocks_detail::blocks_of(pattern_length);
   const auto band_blocks = [](std::int64_t limit) {
@@ -251,27 +341,28 @@ int block_distance(int pattern_length, int text_length, Words& words,
   };
   // Every distance is at most text_length.
   int upper = std::min(text_length, start.upper);
-  std::int64_t slack = std::max(
-      std::int64_t{std::clamp(pattern_length / 4, 32, 256)},
-      start.projected_slack);
-  for (bool first_try = start.projected_slack == 0;; first_try = false) {
-    const std::int64_t limit = excess + slack;
-    if (limit >= upper) break;
-    if (!first_try && 2 * band_blocks(limit) > blocks) break;
-    const BandOutcome outcome =
-        banded_block_distance(pattern_length, text_length,
-                              static_cast<int>(limit), cut_off, words, memory);
+  std::int64_t limit =
+      start.first_limit > 0
+          ? start.first_limit
+          : excess + std::clamp(pattern_length / 4, 32, 256);
+  while (limit < upper &&
+         (long_pattern ? 2 * band_blocks(limit) <= blocks
+                       : band_blocks(limit) < blocks)) {
+    const BandOutcome outcome = banded_block_distance(
+        pattern_length, text_length, static_cast<int>(limit),
+        long_pattern ? PassMode::kNarrowing : PassMode::kToTheEnd, words,
+        memory, work);
     if (outcome.distance <= limit) return outcome.distance;
     if (outcome.cut_at_column == 0) {
       upper = std::min(upper, outcome.distance);
       break;
     }
-    slack = std::max(2 * slack,
-                     blocks_detail::projected_slack(
-                         limit, text_length, outcome.cut_at_column, excess));
+    if (!long_pattern) break;
+    limit = next_limit(limit, outcome.distance, outcome.cut_at_column,
+                       pattern_length, text_length);
   }
-  return banded_block_distance(pattern_length, text_length, upper, false, words,
-                               memory)
+  return banded_block_distance(pattern_length, text_length, upper,
+                               PassMode::kNarrowing, words, memory, work)
       .distance;
 }
 

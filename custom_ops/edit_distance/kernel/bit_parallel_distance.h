@@ -57,24 +57,29 @@ template <typename Slice, typename Lookup>
 }
 
 // A pattern of more than 64 elements, through any pattern ids.
-template <typename Slice, typename Ids>
+template <typename Slice, typename Ids, typename Work = Uncounted>
 int block_distance_by_ids(const Slice& pattern, const Slice& text,
-                          const Ids& ids, const BlockStart& start = {}) {
+                          const Ids& ids, const BlockStart& start = {},
+                          Work work = {}) {
   std::pmr::memory_resource& resource = row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
     const block_match::DenseTable table(pattern, ids, resource);
     block_match::BlockWords words(table, id_of);
-    return block_distance(pattern.size(), text.size(), words, resource, start);
+    return block_distance(pattern.size(), text.size(), words, resource, start,
+                          work);
   }
   block_match::SparseTable table(pattern, ids, resource);
   block_match::BlockWords words(table, id_of);
-  return block_distance(pattern.size(), text.size(), words, resource, start);
+  return block_distance(pattern.size(), text.size(), words, resource, start,
+                        work);
 }
 
-template <typename Slice>
-[[gnu::always_inline]] inline int byte_distance(
-    const Slice& pattern, const Slice& text, const BlockStart& start = {}) {
+template <typename Slice, typename Work = Uncounted>
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
+                                                const Slice& text,
+                                                const BlockStart& start = {},
+                                                Work work = {}) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -86,18 +91,19 @@ template <typename Slice>
     return word_distance(pattern, text, table.lookup());
   }
   return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern),
-                               start);
+                               start, work);
 }
 
-template <typename Slice>
-int equality_distance(const Slice& pattern, const Slice& text) {
+template <typename Slice, typename Work = Uncounted>
+int equality_distance(const Slice& pattern, const Slice& text,
+                      Work work = {}) {
   using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
   const Ids ids(pattern);
   if (pattern.size() <= word_match::kMaxPatternLength) {
     const word_match::IdTable<Ids> table(pattern, ids);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, ids);
+  return block_distance_by_ids(pattern, text, ids, BlockStart{}, work);
 }
 
 // Whether every unit of both slices is below 256.
@@ -202,9 +208,9 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
 // pattern takes a table per byte of the unit (see UnitTable and
 // BytePlaneTable), and a pattern too long for those (a plane table over
 // kPlaneTableWordLimit words) ids from a small hash table built for it.
-template <typename Slice>
+template <typename Slice, typename Work = Uncounted>
 int unit_distance(const Slice& pattern, const Slice& text,
-                  const BlockStart& start = {}) {
+                  const BlockStart& start = {}, Work work = {}) {
   using Unit = typename Slice::Element;
   if constexpr (unit_compare::kComparesUnits<Unit>) {
     if (pattern.size() <= word_match::kMaxPatternLength) {
@@ -212,7 +218,7 @@ int unit_distance(const Slice& pattern, const Slice& text,
     }
   }
   if (all_below_256(pattern, text)) {
-    return byte_distance(pattern, text, start);
+    return byte_distance(pattern, text, start, work);
   }
   if (pattern.size() <= word_match::kMaxPatternLength) {
     return unit_table_distance(pattern, text);
@@ -223,46 +229,105 @@ int unit_distance(const Slice& pattern, const Slice& text,
     std::pmr::memory_resource& resource = row_memory();
     PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
-    return block_distance(pattern.size(), text.size(), words, resource, start);
+    return block_distance(pattern.size(), text.size(), words, resource, start,
+                          work);
   }
   return block_distance_by_ids(
-      pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()), start);
+      pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()), start,
+      work);
+}
+
+// The tries of diagonal bands over a pair (diagonal_band.h): either the
+// distance, or where the passes over blocks start.
+struct DiagonalTries {
+  // The distance, or -1 when the bands did not settle it.
+  int distance = -1;
+  BlockStart start;
+};
+
+// Bands of 1, 2, 4 and 8 words, from the narrowest that holds the length
+// difference, each try at least double the last (next_limit): all tries
+// together cost at most about twice the last, and a pair of distance up to
+// 511 needs no table at all. A band of `words` words is tried only while
+// the pattern has at least 8 x `words` blocks: for an unrelated pair, which
+// every band gives up on after a few hundred columns, the tries then cost
+// a few per cent of the pass over the whole matrix. A band that runs to its
+// end gives an upper bound, for which the narrowest band that holds it is
+// exact.
+template <typename Unit, typename Work>
+DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
+                             const Unit* text, int text_length, Work work) {
+  const int excess = text_length - pattern_length;
+  const int blocks = blocks_detail::blocks_of(pattern_length);
+  const auto holding = [](std::int64_t limit, int from) {
+    int words = from;
+    while (words <= kWidestDiagonalBand && 64 * words - 1 < limit) words *= 2;
+    return words;
+  };
+  const auto worth_trying = [blocks](int words) {
+    return words <= kWidestDiagonalBand && 8 * words <= blocks;
+  };
+  DiagonalTries tries;
+  for (int words = holding(excess, 1); worth_trying(words);) {
+    const int limit = 64 * words - 1;
+    const BandOutcome outcome = diagonal_band_of(
+        words, pattern, pattern_length, text, text_length, limit, work);
+    if (outcome.distance <= limit) {
+      tries.distance = outcome.distance;
+      return tries;
+    }
+    if (outcome.cut_at_column == 0) {
+      tries.start.upper = outcome.distance;
+      tries.start.first_limit = outcome.distance;
+      const int exact = holding(outcome.distance, words);
+      if (worth_trying(exact)) {
+        tries.distance =
+            diagonal_band_of(exact, pattern, pattern_length, text, text_length,
+                             64 * exact - 1, work)
+                .distance;
+      }
+      return tries;
+    }
+    tries.start.first_limit =
+        next_limit(limit, outcome.distance, outcome.cut_at_column,
+                   pattern_length, text_length);
+    words = holding(tries.start.first_limit, words);
+  }
+  return tries;
 }
 
 // Distance between two non-empty slices; a pattern of more than 64
 // elements is not longer than the text. Long sides of bytes or 16-bit
-// units first try the diagonal band (diagonal_band.h), which finds any
-// distance up to kDiagonalBandLimit with no table of the pattern; when it
-// does not, the passes over blocks start from what it found.
-template <typename Slice>
-int slice_distance(const Slice& pattern, const Slice& text) {
+// units first try the diagonal bands (diagonal_tries), which find any
+// distance up to 511 with no table of the pattern; when they do not, the
+// passes over blocks start from what they found.
+template <typename Slice, typename Work = Uncounted>
+int slice_distance(const Slice& pattern, const Slice& text, Work work = {}) {
   using Element = typename Slice::Element;
   BlockStart start;
   if constexpr (window_match::kMatchesWindows<Element>) {
-    if (pattern.size() > kDiagonalBandFrom &&
-        text.size() - pattern.size() <= kDiagonalBandLimit) {
-      const BandOutcome outcome =
-          diagonal_band(&pattern[0], pattern.size(), &text[0], text.size(),
-                        kDiagonalBandLimit);
-      if (outcome.distance <= kDiagonalBandLimit) return outcome.distance;
-      start = start_after(kDiagonalBandLimit, outcome, pattern.size(),
-                          text.size());
+    if (pattern.size() > kDiagonalBandFrom) {
+      const DiagonalTries tries = diagonal_tries(
+          &pattern[0], pattern.size(), &text[0], text.size(), work);
+      if (tries.distance >= 0) return tries.distance;
+      start = tries.start;
     }
   }
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
-    return byte_distance(pattern, text, start);
+    return byte_distance(pattern, text, start, work);
   } else if constexpr (std::is_integral_v<Element>) {
-    return unit_distance(pattern, text, start);
+    return unit_distance(pattern, text, start, work);
   } else {
-    return equality_distance(pattern, text);
+    return equality_distance(pattern, text, work);
   }
 }
 
 // Distance between two slices, whatever they share at their ends: for
 // callers that have cut the common prefix and suffix already, or most of
 // it, and would pay more for looking again than for what it would save.
-template <typename T>
-int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b) {
+template <typename T, typename Work = Uncounted>
+int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b,
+                   Work work = {}) {
   const bool a_is_shorter = a.size() <= b.size();
   const SequenceSlice<T>& shorter = a_is_shorter ? a : b;
   const SequenceSlice<T>& longer = a_is_shorter ? b : a;
@@ -270,18 +335,19 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b) {
   // One word holds both sides' rows: the longer side becomes the pattern,
   // so that the loop runs once per element of the shorter side.
   return longer.size() <= word_match::kMaxPatternLength
-             ? slice_distance(longer, shorter)
-             : slice_distance(shorter, longer);
+             ? slice_distance(longer, shorter, work)
+             : slice_distance(shorter, longer, work);
 }
 
 // Distance between two sequences of at most 2,147,483,647 elements each;
 // the tables of long patterns take their memory from row_memory().
-template <typename T>
-int sequence_distance(const T& a, const T& b) {
+template <typename T, typename Work = Uncounted>
+int sequence_distance(const T& a, const T& b, Work work = {}) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
   return sides_distance(
       SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
-      SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix));
+      SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
+      work);
 }
 
 }  // namespace qorv::functor::bit_parallel

@@ -1,28 +1,39 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/step_count.h"
 #include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
 #include "custom_ops/edit_distance/kernel/window_match.h"
 
-// A band of 64 rows that follows the diagonal of the matrix, one word per
-// column: the whole band of any alignment of cost up to 63, whatever the
-// texts' lengths. The word slides down one row per column, and its match
-// vector comes from comparing the text element with the 64 pattern
-// elements the band holds in that column (window_match.h). So a pair of
-// near-equal long texts costs one word step per text element and touches
-// no memory but the texts: no table of the pattern, whose size would grow
-// with the pattern's length times its alphabet.
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// A band of 64 x kWords rows that follows the diagonal of the matrix,
+// kWords words per column: the whole band of any alignment of cost up to
+// 64 x kWords - 1, whatever the texts' lengths. The band slides down one
+// row per column, and each word's match vector comes from comparing the
+// text element with the 64 pattern elements it holds in that column
+// (window_match.h). So a pair of near-equal long texts costs kWords word
+// steps per text element and touches no memory but the texts: no table of
+// the pattern, whose size would grow with the pattern's length times its
+// alphabet.
 namespace qorv::functor::bit_parallel {
 
-// The largest limit that one word holds: in column j the band must hold
+// The largest limit that kWords words hold: in column j the band must hold
 // rows j - reach_up to j + reach_down, with reach_up + reach_down <= the
 // limit, as banded_block_distance derives.
-inline constexpr int kDiagonalBandLimit = 63;
+template <int kWords>
+inline constexpr int kDiagonalBandLimitOf = 64 * kWords - 1;
+inline constexpr int kDiagonalBandLimit = kDiagonalBandLimitOf<1>;
+// The widest band, in words.
+inline constexpr int kWidestDiagonalBand = 8;
 
 // Patterns longer than this try the diagonal band before any table is
 // built: for shorter ones, whose tables are small, a failed try costs
@@ -39,66 +50,106 @@ inline constexpr int kDiagonalCutOffSpacing = 1024;
 
 namespace diagonal_detail {
 
-// Bits 0 to `bit` - 1 (`bit` at most 63).
-inline std::uint64_t bits_below(int bit) {
-  return (std::uint64_t{1} << bit) - 1;
+// Bits 0 to `bit` - 1 of a band of kWords words (`bit` below 64 x kWords).
+template <int kWords>
+std::array<std::uint64_t, kWords> bits_below(int bit) {
+  std::array<std::uint64_t, kWords> bits{};
+  for (int w = 0; w < kWords; ++w) {
+    const int in_word = std::clamp(bit - 64 * w, 0, 64);
+    bits[w] = in_word == 64 ? ~std::uint64_t{0}
+                            : (std::uint64_t{1} << in_word) - 1;
+  }
+  return bits;
+}
+
+// a + b + carry, and the carry out of the word.
+[[gnu::always_inline]] inline std::uint64_t add_with_carry(std::uint64_t a,
+                                                           std::uint64_t b,
+                                                           bool& carry) {
+#if defined(__x86_64__)
+  unsigned long long sum;
+  carry = _addcarry_u64(carry, a, b, &sum) != 0;
+  return sum;
+#else
+  const std::uint64_t partial = a + b;
+  const std::uint64_t sum = partial + (carry ? 1 : 0);
+  carry = partial < a || sum < partial;
+  return sum;
+#endif
 }
 
 // Column j of the band: its top row t = j - reach_up, and below it the
-// vertical differences of rows t + 1 to t + 64, already moved for the
-// next column (row r is the row of pattern element r - 1). Bit b holds the
-// difference between rows t + b + 1 and t + b; the last bit that of a row
-// new to the band, which starts from an upper bound, one more than the row
-// above it. Rows above the first (r < 0) are virtual: they hold -r + j in
-// column j, which the recurrence keeps with the horizontal difference of
-// +1 that the step takes for the row above the word. Rows below the last
-// follow the recurrence with no match: no row sees the rows below it, so
-// they change nothing above them.
+// vertical differences of rows t + 1 to t + 64 x kWords, already moved for
+// the next column (row r is the row of pattern element r - 1). Bit b of
+// the band (bit b % 64 of word b / 64) holds the difference between rows
+// t + b + 1 and t + b; the last bit that of a row new to the band, which
+// starts from an upper bound, one more than the row above it. Rows above
+// the first (r < 0) are virtual: they hold -r + j in column j, which the
+// recurrence keeps with the horizontal difference of +1 that the step
+// takes for the row above the band. Rows below the last follow the
+// recurrence with no match: no row sees the rows below it, so they change
+// nothing above them.
+template <int kWords>
 struct DiagonalColumn {
-  std::uint64_t plus;
-  std::uint64_t minus;
+  std::array<std::uint64_t, kWords> plus;
+  std::array<std::uint64_t, kWords> minus;
   // The number of columns whose top row equals the one before it, on
   // their diagonal; every other column's top row exceeds it by one.
   std::int64_t top_matches = 0;
 };
 
-// Moves `column` one text element to the right: Myers' step, with the
-// word one row further down, so that the horizontal differences it takes
-// and the diagonal ones it makes are read one row down.
-[[gnu::always_inline]] inline void advance_diagonal(DiagonalColumn& column,
-                                                    std::uint64_t match) {
-  const std::uint64_t plus = column.plus;
-  const std::uint64_t minus = column.minus;
-  const std::uint64_t diagonal_zero =
-      (((match & plus) + plus) ^ plus) | match | minus;
-  column.top_matches += static_cast<std::int64_t>(diagonal_zero & 1);
-  // In Myers' terms: horizontal plus = minus | ~(diagonal_zero | plus),
-  // horizontal minus = plus & diagonal_zero. The new vertical minus is the
-  // horizontal plus where the diagonal one row down is zero; the new
-  // vertical plus is the horizontal minus, and every row where neither the
-  // horizontal plus nor the diagonal zero one row down is set. plus and
-  // minus are disjoint, and diagonal_zero holds minus; plus keeps its last
-  // row, which the shift leaves set.
-  const std::uint64_t not_zero_below = ~(diagonal_zero >> 1);
-  column.minus = (minus | ~(diagonal_zero | plus)) & ~not_zero_below;
-  column.plus = (plus & diagonal_zero) |
-                (((diagonal_zero & ~minus) | plus) & not_zero_below);
+// Moves `column` one text element to the right: Myers' step over the
+// band's rows as one long bit vector, with the band one row further down,
+// so that the horizontal differences it takes and the diagonal ones it
+// makes are read one row down. The sum carries from each word into the
+// next; the diagonal zeros, read one row down, from each word into the one
+// before.
+template <int kWords>
+[[gnu::always_inline]] inline void advance_diagonal(
+    DiagonalColumn<kWords>& column,
+    const std::array<std::uint64_t, kWords>& match) {
+  std::array<std::uint64_t, kWords> diagonal_zero;
+  bool carry = false;
+  for (int w = 0; w < kWords; ++w) {
+    const std::uint64_t plus = column.plus[w];
+    const std::uint64_t sum = add_with_carry(match[w] & plus, plus, carry);
+    diagonal_zero[w] = (sum ^ plus) | match[w] | column.minus[w];
+  }
+  column.top_matches += static_cast<std::int64_t>(diagonal_zero[0] & 1);
+  for (int w = 0; w < kWords; ++w) {
+    const std::uint64_t plus = column.plus[w];
+    const std::uint64_t minus = column.minus[w];
+    const std::uint64_t zero = diagonal_zero[w];
+    // In Myers' terms: horizontal plus = minus | ~(zero | plus),
+    // horizontal minus = plus & zero. The new vertical minus is the
+    // horizontal plus where the diagonal one row down is zero; the new
+    // vertical plus is the horizontal minus, and every row where neither
+    // the horizontal plus nor the diagonal zero one row down is set. plus
+    // and minus are disjoint, and zero holds minus; plus keeps the band's
+    // last row, where no zero comes from below.
+    std::uint64_t zero_below = zero >> 1;
+    if (w + 1 < kWords) zero_below |= diagonal_zero[w + 1] << 63;
+    column.minus[w] = (minus | ~(zero | plus)) & zero_below;
+    column.plus[w] = (plus & zero) | (((zero & ~minus) | plus) & ~zero_below);
+  }
 }
 
 // A lower bound, in column `column` with top row value `top`, of the cost
 // of every alignment through the band, as band_lower_bound: each real
 // row's value plus what finishing from it costs at least.
-inline std::int64_t diagonal_lower_bound(const DiagonalColumn& state,
-                                         std::int64_t top, int reach_up,
-                                         int pattern_length, int text_length,
-                                         int column) {
+template <int kWords>
+std::int64_t diagonal_lower_bound(const DiagonalColumn<kWords>& state,
+                                  std::int64_t top, int reach_up,
+                                  int pattern_length, int text_length,
+                                  int column) {
   std::int64_t best = INT64_MAX;
   std::int64_t value = top;
   const std::int64_t columns_left = std::int64_t{text_length} - column;
-  for (int b = -1; b < 64; ++b) {
+  for (int b = -1; b < 64 * kWords; ++b) {
     if (b >= 0) {
-      value += static_cast<std::int64_t>((state.plus >> b) & 1) -
-               static_cast<std::int64_t>((state.minus >> b) & 1);
+      const int w = b / 64;
+      value += static_cast<std::int64_t>((state.plus[w] >> (b % 64)) & 1) -
+               static_cast<std::int64_t>((state.minus[w] >> (b % 64)) & 1);
     }
     const std::int64_t row = std::int64_t{column} - reach_up + 1 + b;
     if (row < 0) continue;
@@ -126,35 +177,49 @@ std::uint64_t edge_window(const Unit* pattern, int pattern_length, int start,
 
 }  // namespace diagonal_detail
 
-// One pass of the diagonal band over a pattern of `pattern_length` and a
-// text of `text_length` elements, 1 <= pattern_length <= text_length,
-// text_length - pattern_length <= limit <= kDiagonalBandLimit;
-// the outcome as banded_block_distance's: exact when the distance is at
-// most `limit`. Cut off, its distance is the cut-off bound that passed the
-// limit: how fast that grew tells how far beyond the limit the distance
-// may lie. `window(at, element)` gives the match vector of the 64 pattern
-// elements from `at` (window_match.h).
-template <typename Unit, typename Window>
+// One pass of the diagonal band of kWords words over a pattern of
+// `pattern_length` and a text of `text_length` elements, 1 <=
+// pattern_length <= text_length, text_length - pattern_length <= limit <=
+// kDiagonalBandLimitOf<kWords>; the outcome as banded_block_distance's:
+// exact when the distance is at most `limit`. Cut off, its distance is the
+// cut-off bound that passed the limit. `window(at, element)` gives the
+// match vector of the 64 pattern elements from `at` (window_match.h).
+template <int kWords, typename Unit, typename Window>
 [[gnu::always_inline]] inline BandOutcome diagonal_band_pass(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
     int limit, Window window) {
-  using diagonal_detail::DiagonalColumn;
+  using Column = diagonal_detail::DiagonalColumn<kWords>;
+  using Words = std::array<std::uint64_t, kWords>;
   const int excess = text_length - pattern_length;
   const int reach_up = (limit + excess) / 2;
   // The first column, moved down for the second: its top row is row
   // -reach_up, which holds reach_up; rows up to 0 fall by one each, rows
   // below rise by one.
-  DiagonalColumn state;
-  state.minus = diagonal_detail::bits_below(reach_up);
-  state.plus = ~state.minus;
+  Column state;
+  state.minus = diagonal_detail::bits_below<kWords>(reach_up);
+  for (int w = 0; w < kWords; ++w) state.plus[w] = ~state.minus[w];
   const auto top_value = [&state, reach_up](int column) {
     return std::int64_t{reach_up} + column - state.top_matches;
   };
-  // Text element t meets the window from pattern element t - reach_up; the
-  // windows of elements fast_begin to fast_end - 1 lie inside the pattern.
+  // Text element t meets the windows from pattern element t - reach_up on;
+  // the windows of elements fast_begin to fast_end - 1 lie inside the
+  // pattern.
+  constexpr int kRows = 64 * kWords;
   const int fast_begin = std::min(reach_up, text_length);
-  const int fast_end =
-      std::clamp(pattern_length - 64 + reach_up + 1, fast_begin, text_length);
+  const int fast_end = std::clamp(pattern_length - kRows + reach_up + 1,
+                                  fast_begin, text_length);
+  const auto edge_match = [&](int element) {
+    const int start = element - reach_up;
+    Words match;
+    for (int w = 0; w < kWords; ++w) {
+      const int at = start + 64 * w;
+      match[w] = at >= 0 && at + 64 <= pattern_length
+                     ? window(pattern + at, text[element])
+                     : diagonal_detail::edge_window(pattern, pattern_length,
+                                                    at, text[element]);
+    }
+    return match;
+  };
   const bool may_cut = limit < text_length;
   for (int element = 0; element < text_length;) {
     const int run_end = element + std::min(text_length - element,
@@ -163,21 +228,19 @@ template <typename Unit, typename Window>
                                                : kDiagonalCutOffSpacing);
     if (element >= fast_begin && run_end <= fast_end) {
       for (; element < run_end; ++element) {
-        diagonal_detail::advance_diagonal(
-            state, window(pattern + (element - reach_up), text[element]));
+        const Unit* const at = pattern + (element - reach_up);
+        Words match;
+        for (int w = 0; w < kWords; ++w) {
+          match[w] = window(at + 64 * w, text[element]);
+        }
+        diagonal_detail::advance_diagonal<kWords>(state, match);
       }
     }
     for (; element < run_end; ++element) {
-      const int start = element - reach_up;
-      const Unit unit = text[element];
-      diagonal_detail::advance_diagonal(
-          state, element >= fast_begin && element < fast_end
-                     ? window(pattern + start, unit)
-                     : diagonal_detail::edge_window(pattern, pattern_length,
-                                                    start, unit));
+      diagonal_detail::advance_diagonal<kWords>(state, edge_match(element));
     }
     if (may_cut && element < text_length) {
-      const std::int64_t bound = diagonal_detail::diagonal_lower_bound(
+      const std::int64_t bound = diagonal_detail::diagonal_lower_bound<kWords>(
           state, top_value(element), reach_up, pattern_length, text_length,
           element);
       if (bound > limit) {
@@ -188,31 +251,56 @@ template <typename Unit, typename Window>
   }
   // Row pattern_length lies reach_up - excess rows below the last column's
   // top row.
-  const std::uint64_t above_last =
-      diagonal_detail::bits_below(reach_up - excess);
-  const std::int64_t distance =
-      top_value(text_length) +
-      count_difference(state.plus & above_last, state.minus & above_last);
+  const Words above_last =
+      diagonal_detail::bits_below<kWords>(reach_up - excess);
+  std::int64_t distance = top_value(text_length);
+  for (int w = 0; w < kWords; ++w) {
+    distance += count_difference(state.plus[w] & above_last[w],
+                                 state.minus[w] & above_last[w]);
+  }
   return {static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)), 0};
 }
 
+// The builds of the band for each processor, each a function of the same
+// form as diagonal_band_pass without its window.
+template <int kWords, typename Unit>
+BandOutcome scalar_diagonal_band(const Unit* pattern, int pattern_length,
+                                 const Unit* text, int text_length,
+                                 int limit) {
+  return diagonal_band_pass<kWords>(
+      pattern, pattern_length, text, text_length, limit,
+      [](const Unit* at, Unit unit) {
+        return window_match::scalar_window(at, unit);
+      });
+}
+
 #if defined(__x86_64__)
-template <typename Unit>
+template <int kWords, typename Unit>
+BandOutcome sse2_diagonal_band(const Unit* pattern, int pattern_length,
+                               const Unit* text, int text_length, int limit) {
+  return diagonal_band_pass<kWords>(
+      pattern, pattern_length, text, text_length, limit,
+      [](const Unit* at, Unit unit) {
+        return window_match::sse2_window(at, unit);
+      });
+}
+
+template <int kWords, typename Unit>
 __attribute__((target("avx2"))) BandOutcome avx2_diagonal_band(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
     int limit) {
-  return diagonal_band_pass(
+  return diagonal_band_pass<kWords>(
       pattern, pattern_length, text, text_length, limit,
       [](const Unit* at, Unit unit) __attribute__((target("avx2"))) {
         return window_match::avx2_window(at, unit);
       });
 }
 
-template <typename Unit>
+template <int kWords, typename Unit>
 __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
     int limit) {
-  return diagonal_band_pass(
+  return diagonal_band_pass<kWords>(
       pattern, pattern_length, text, text_length, limit,
       [](const Unit* at, Unit unit) __attribute__((target("avx512bw,bmi"))) {
         return window_match::avx512_window(at, unit);
@@ -221,28 +309,55 @@ __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
 #endif
 
 // diagonal_band_pass by the widest compares the processor has.
-template <typename Unit>
+template <int kWords, typename Unit>
 BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
                           const Unit* text, int text_length, int limit) {
 #if defined(__x86_64__)
   if (window_match::has_avx512_windows()) {
-    return avx512_diagonal_band(pattern, pattern_length, text, text_length,
-                                limit);
+    return avx512_diagonal_band<kWords>(pattern, pattern_length, text,
+                                        text_length, limit);
   }
   if (unit_compare::has_wide_compares()) {
-    return avx2_diagonal_band(pattern, pattern_length, text, text_length,
-                              limit);
+    return avx2_diagonal_band<kWords>(pattern, pattern_length, text,
+                                      text_length, limit);
   }
-  return diagonal_band_pass(pattern, pattern_length, text, text_length, limit,
-                            [](const Unit* at, Unit unit) {
-                              return window_match::sse2_window(at, unit);
-                            });
+  return sse2_diagonal_band<kWords>(pattern, pattern_length, text, text_length,
+                                    limit);
 #else
-  return diagonal_band_pass(pattern, pattern_length, text, text_length, limit,
-                            [](const Unit* at, Unit unit) {
-                              return window_match::scalar_window(at, unit);
-                            });
+  return scalar_diagonal_band<kWords>(pattern, pattern_length, text,
+                                      text_length, limit);
 #endif
+}
+
+// diagonal_band for a band of `words` words (1, 2, 4 or 8), its word
+// steps counted in `work`: every column of the pass takes `words` of them.
+template <typename Unit, typename Work>
+BandOutcome diagonal_band_of(int words, const Unit* pattern,
+                             int pattern_length, const Unit* text,
+                             int text_length, int limit, Work work) {
+  BandOutcome outcome;
+  switch (words) {
+    case 1:
+      outcome = diagonal_band<1>(pattern, pattern_length, text, text_length,
+                                 limit);
+      break;
+    case 2:
+      outcome = diagonal_band<2>(pattern, pattern_length, text, text_length,
+                                 limit);
+      break;
+    case 4:
+      outcome = diagonal_band<4>(pattern, pattern_length, text, text_length,
+                                 limit);
+      break;
+    default:
+      outcome = diagonal_band<8>(pattern, pattern_length, text, text_length,
+                                 limit);
+      break;
+  }
+  const int columns =
+      outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
+  work.add(std::int64_t{words} * columns);
+  return outcome;
 }
 
 }  // namespace qorv::functor::bit_parallel
