@@ -629,7 +629,9 @@ std::vector<DiagonalBuild<Unit>> diagonal_builds() {
   std::vector<DiagonalBuild<Unit>> builds;
   add_diagonal_builds<1>(builds);
   add_diagonal_builds<2>(builds);
+  add_diagonal_builds<3>(builds);
   add_diagonal_builds<4>(builds);
+  add_diagonal_builds<6>(builds);
   add_diagonal_builds<8>(builds);
   return builds;
 }

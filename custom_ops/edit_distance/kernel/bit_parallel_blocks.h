@@ -77,6 +77,13 @@ inline std::int64_t band_lower_bound(
   return best;
 }
 
+// Whether column `column` lies in the last eighth of a text of
+// `text_length` elements, where a pass that would stop goes on to the end
+// for the upper bound it then gives.
+inline bool is_late(std::int64_t column, int text_length) {
+  return 8 * column > 7 * std::int64_t{text_length};
+}
+
 // Columns between two cut-off tests.
 inline constexpr int kCutOffInterval = 64;
 
@@ -148,7 +155,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   const std::uint64_t final_bottom =
       std::uint64_t{1} << (rows_of_block(pattern_length, blocks - 1) - 1);
   // A limit of text_length or more admits every alignment: nothing to cut.
-  const bool narrows = mode == PassMode::kNarrowing && limit < text_length;
+  bool narrows = mode == PassMode::kNarrowing && limit < text_length;
   const bool may_give_up = mode == PassMode::kToTheEnd && limit < text_length;
   // What finishing from row `row` of column `column` costs at least.
   const auto finish = [&](std::int64_t row, std::int64_t column) {
@@ -250,6 +257,13 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
     if (element >= text_length) break;
     // run_end is also the number of the last column advanced.
     const std::int64_t diagonal = run_end - excess;
+    // In the last eighth of the text the band stops narrowing and runs to
+    // the end, for the upper bound that then gives: an eighth of a pass at
+    // most, where a pair whose edits lie there would otherwise pay for one
+    // more try.
+    if (narrows && blocks_detail::is_late(run_end, text_length)) {
+      narrows = false;
+    }
     if (narrows) {
       // Blocks whose bound exceeds the limit leave at both ends.
       std::int64_t score = last_value;
@@ -317,10 +331,15 @@ struct BlockStart {
 };
 
 // The limit after a pass of `limit` that was cut off at `cut_at_column`
-// once its bound passed `passed` (BandOutcome::distance).
+// once its bound passed `passed` (BandOutcome::distance): double, or what
+// the bound's growth projects when that is more and the pass saw at least
+// an eighth of the text, up to kLargestGrowth times. A cut in the first
+// columns projects nothing: edits bunched at the start make them grow
+// faster than the rest.
 inline std::int64_t next_limit(std::int64_t limit, std::int64_t passed,
                                int cut_at_column, int pattern_length,
                                int text_length) {
+  if (std::int64_t{cut_at_column} * 8 < text_length) return 2 * limit;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t projected =
       excess + blocks_detail::projected_slack(std::max(limit, passed),

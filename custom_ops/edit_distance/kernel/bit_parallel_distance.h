@@ -245,30 +245,25 @@ struct DiagonalTries {
   BlockStart start;
 };
 
-// Bands of 1, 2, 4 and 8 words, from the narrowest that holds the length
-// difference, each try at least double the last (next_limit): all tries
-// together cost at most about twice the last, and a pair of distance up to
-// 511 needs no table at all. A band of `words` words is tried only while
-// the pattern has at least 8 x `words` blocks: for an unrelated pair, which
-// every band gives up on after a few hundred columns, the tries then cost
-// a few per cent of the pass over the whole matrix. A band that runs to its
-// end gives an upper bound, for which the narrowest band that holds it is
-// exact.
+// Bands of 1 to 8 words (kDiagonalBandWidths), from the narrowest that
+// holds the length difference, each try's limit at least double the last
+// (next_limit): all tries together cost at most about twice the last, and
+// a pair of distance up to 511 needs no table at all. A band of `words`
+// words is tried only while the pattern has at least 8 x `words` blocks:
+// for an unrelated pair, which every band gives up on after a few hundred
+// columns, the tries then cost a few per cent of the pass over the whole
+// matrix. A band that runs to its end gives an upper bound, for which the
+// narrowest band that holds it is exact.
 template <typename Unit, typename Work>
 DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, Work work) {
   const int excess = text_length - pattern_length;
   const int blocks = blocks_detail::blocks_of(pattern_length);
-  const auto holding = [](std::int64_t limit, int from) {
-    int words = from;
-    while (words <= kWidestDiagonalBand && 64 * words - 1 < limit) words *= 2;
-    return words;
-  };
   const auto worth_trying = [blocks](int words) {
     return words <= kWidestDiagonalBand && 8 * words <= blocks;
   };
   DiagonalTries tries;
-  for (int words = holding(excess, 1); worth_trying(words);) {
+  for (int words = diagonal_words_holding(excess, 1); worth_trying(words);) {
     const int limit = 64 * words - 1;
     const BandOutcome outcome = diagonal_band_of(
         words, pattern, pattern_length, text, text_length, limit, work);
@@ -279,7 +274,7 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
     if (outcome.cut_at_column == 0) {
       tries.start.upper = outcome.distance;
       tries.start.first_limit = outcome.distance;
-      const int exact = holding(outcome.distance, words);
+      const int exact = diagonal_words_holding(outcome.distance, words);
       if (worth_trying(exact)) {
         tries.distance =
             diagonal_band_of(exact, pattern, pattern_length, text, text_length,
@@ -291,7 +286,7 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
     tries.start.first_limit =
         next_limit(limit, outcome.distance, outcome.cut_at_column,
                    pattern_length, text_length);
-    words = holding(tries.start.first_limit, words);
+    words = diagonal_words_holding(tries.start.first_limit, words);
   }
   return tries;
 }

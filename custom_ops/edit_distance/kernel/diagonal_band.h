@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
@@ -62,20 +63,18 @@ std::array<std::uint64_t, kWords> bits_below(int bit) {
   return bits;
 }
 
-// a + b + carry, and the carry out of the word.
+// a + b + carry, and the carry out of the word. (The intrinsic for it
+// takes the sum's address, which keeps the sum in memory.)
 [[gnu::always_inline]] inline std::uint64_t add_with_carry(std::uint64_t a,
                                                            std::uint64_t b,
                                                            bool& carry) {
-#if defined(__x86_64__)
-  unsigned long long sum;
-  carry = _addcarry_u64(carry, a, b, &sum) != 0;
+  std::uint64_t partial;
+  std::uint64_t sum;
+  const bool first = __builtin_add_overflow(a, b, &partial);
+  const bool second =
+      __builtin_add_overflow(partial, std::uint64_t{carry}, &sum);
+  carry = first || second;
   return sum;
-#else
-  const std::uint64_t partial = a + b;
-  const std::uint64_t sum = partial + (carry ? 1 : 0);
-  carry = partial < a || sum < partial;
-  return sum;
-#endif
 }
 
 // Column j of the band: its top row t = j - reach_up, and below it the
@@ -110,12 +109,14 @@ template <int kWords>
     const std::array<std::uint64_t, kWords>& match) {
   std::array<std::uint64_t, kWords> diagonal_zero;
   bool carry = false;
+#pragma GCC unroll 8
   for (int w = 0; w < kWords; ++w) {
     const std::uint64_t plus = column.plus[w];
     const std::uint64_t sum = add_with_carry(match[w] & plus, plus, carry);
     diagonal_zero[w] = (sum ^ plus) | match[w] | column.minus[w];
   }
   column.top_matches += static_cast<std::int64_t>(diagonal_zero[0] & 1);
+#pragma GCC unroll 8
   for (int w = 0; w < kWords; ++w) {
     const std::uint64_t plus = column.plus[w];
     const std::uint64_t minus = column.minus[w];
@@ -132,6 +133,25 @@ template <int kWords>
     column.minus[w] = (minus | ~(zero | plus)) & zero_below;
     column.plus[w] = (plus & zero) | (((zero & ~minus) | plus) & ~zero_below);
   }
+}
+
+// `state` moved over text elements `begin` to `end` - 1, whose windows lie
+// inside the pattern: text element t meets the windows from
+// `windows[t]` on. The state is a copy, so that its words stay in
+// registers.
+template <int kWords, typename Unit, typename Window>
+[[gnu::always_inline]] inline DiagonalColumn<kWords> advance_inside(
+    DiagonalColumn<kWords> state, const Unit* windows, const Unit* text,
+    int begin, int end, Window window) {
+  for (int element = begin; element < end; ++element) {
+    std::array<std::uint64_t, kWords> match;
+#pragma GCC unroll 8
+    for (int w = 0; w < kWords; ++w) {
+      match[w] = window(windows + element + 64 * w, text[element]);
+    }
+    advance_diagonal<kWords>(state, match);
+  }
+  return state;
 }
 
 // A lower bound, in column `column` with top row value `top`, of the cost
@@ -227,19 +247,17 @@ template <int kWords, typename Unit, typename Window>
                                                ? blocks_detail::kCutOffInterval
                                                : kDiagonalCutOffSpacing);
     if (element >= fast_begin && run_end <= fast_end) {
-      for (; element < run_end; ++element) {
-        const Unit* const at = pattern + (element - reach_up);
-        Words match;
-        for (int w = 0; w < kWords; ++w) {
-          match[w] = window(at + 64 * w, text[element]);
-        }
-        diagonal_detail::advance_diagonal<kWords>(state, match);
-      }
+      state = diagonal_detail::advance_inside<kWords>(
+          state, pattern - reach_up, text, element, run_end, window);
+      element = run_end;
     }
     for (; element < run_end; ++element) {
       diagonal_detail::advance_diagonal<kWords>(state, edge_match(element));
     }
-    if (may_cut && element < text_length) {
+    // In the last eighth the pass runs to its end instead, for the upper
+    // bound it gives (blocks_detail::is_late).
+    if (may_cut && element < text_length &&
+        !blocks_detail::is_late(element, text_length)) {
       const std::int64_t bound = diagonal_detail::diagonal_lower_bound<kWords>(
           state, top_value(element), reach_up, pattern_length, text_length,
           element);
@@ -329,31 +347,37 @@ BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
 #endif
 }
 
-// diagonal_band for a band of `words` words (1, 2, 4 or 8), its word
-// steps counted in `work`: every column of the pass takes `words` of them.
+// The widths of band that diagonal_band_of runs, in words: each at most
+// half as wide again as the one before from three words on, so that the
+// narrowest that holds a distance costs at most about a third more than
+// the band it needs.
+inline constexpr int kDiagonalBandWidths[] = {1, 2, 3, 4, 6, 8};
+
+// The narrowest width of band that holds `limit`, from `from` words on;
+// more than kWidestDiagonalBand when none does.
+inline int diagonal_words_holding(std::int64_t limit, int from) {
+  for (const int words : kDiagonalBandWidths) {
+    if (words >= from && 64 * std::int64_t{words} - 1 >= limit) return words;
+  }
+  return kWidestDiagonalBand + 1;
+}
+
+// diagonal_band for a band of `words` words (one of kDiagonalBandWidths),
+// its word steps counted in `work`: every column of the pass takes `words`
+// of them.
 template <typename Unit, typename Work>
 BandOutcome diagonal_band_of(int words, const Unit* pattern,
                              int pattern_length, const Unit* text,
                              int text_length, int limit, Work work) {
-  BandOutcome outcome;
-  switch (words) {
-    case 1:
-      outcome = diagonal_band<1>(pattern, pattern_length, text, text_length,
-                                 limit);
-      break;
-    case 2:
-      outcome = diagonal_band<2>(pattern, pattern_length, text, text_length,
-                                 limit);
-      break;
-    case 4:
-      outcome = diagonal_band<4>(pattern, pattern_length, text, text_length,
-                                 limit);
-      break;
-    default:
-      outcome = diagonal_band<8>(pattern, pattern_length, text, text_length,
-                                 limit);
-      break;
-  }
+  using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
+  constexpr Pass kPasses[] = {&diagonal_band<1, Unit>, &diagonal_band<2, Unit>,
+                              &diagonal_band<3, Unit>, &diagonal_band<4, Unit>,
+                              &diagonal_band<6, Unit>, &diagonal_band<8, Unit>};
+  const int* const width = std::find(std::begin(kDiagonalBandWidths),
+                                     std::end(kDiagonalBandWidths), words);
+  const BandOutcome outcome =
+      kPasses[width - std::begin(kDiagonalBandWidths)](
+          pattern, pattern_length, text, text_length, limit);
   const int columns =
       outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
   work.add(std::int64_t{words} * columns);
