@@ -527,8 +527,10 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
       // A pass run to its end may give up at its first test only, on a
       // guess; a narrowing one stops only when it has proved the limit
       // passed.
+      const int first_test =
+          std::clamp(static_cast<int>(c.text.size()) / 8, 16, 64);
       const bool gave_up = mode == bp::PassMode::kToTheEnd &&
-                           banded.cut_at_column == 64;
+                           banded.cut_at_column == first_test;
       if (limit >= expected && !gave_up) {
         ASSERT_EQ(banded.distance, expected) << where();
         ASSERT_EQ(banded.cut_at_column, 0) << where();

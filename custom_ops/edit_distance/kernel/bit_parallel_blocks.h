@@ -157,20 +157,19 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // A limit of text_length or more admits every alignment: nothing to cut.
   bool narrows = mode == PassMode::kNarrowing && limit < text_length;
   const bool may_give_up = mode == PassMode::kToTheEnd && limit < text_length;
-  // What finishing from row `row` of column `column` costs at least.
-  const auto finish = [&](std::int64_t row, std::int64_t column) {
-    const std::int64_t left = (text_length - column) - (pattern_length - row);
-    return left < 0 ? -left : left;
-  };
-  // Whether rows below the last active block may enter the band in the
-  // column after `column` (or `columns_ahead` columns later): only when an
-  // alignment within the limit may reach them, through the bottom row in
-  // that column or the one before. Each column moves the bottom row's value
-  // and its finishing cost by at most one.
-  const auto may_enter = [&](std::int64_t column, std::int64_t last_value,
-                             int last, int columns_ahead) {
-    return !narrows || last_value + finish(last_row_of(last), column) <=
-                           limit + 2 * columns_ahead;
+  // Whether rows below the last active block, whose last row has value
+  // `last_value` in column `column`, may enter the band in the next column
+  // (or `columns_ahead` columns later): only when an alignment within the
+  // limit may reach them, through the bottom row in that column or the one
+  // before. Each column moves the bottom row's value and its finishing cost
+  // by at most one.
+  const auto may_enter = [excess, limit](std::int64_t column,
+                                         std::int64_t last_value, int last,
+                                         int columns_ahead) {
+    const std::int64_t left =
+        std::int64_t{kRowsPerBlock} * (last + 1) - column + excess;
+    return last_value + (left < 0 ? -left : left) <=
+           limit + 2 * columns_ahead;
   };
 
   // Every block starts as in the first column, where row i holds i; the
@@ -183,7 +182,11 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   int first = 0;
   int last = 0;
   std::int64_t last_value = rows_of_block(pattern_length, 0);
+  // Block steps, counted only for a Work that counts them.
   std::int64_t steps = 0;
+  const auto count = [&steps](int blocks_stepped) {
+    if constexpr (Work::kCounts) steps += blocks_stepped;
+  };
   const auto outcome = [&work, &steps](std::int64_t distance, int cut_at) {
     work.add(steps);
     return BandOutcome{static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)),
@@ -194,14 +197,21 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // index or bound below passes text_length, so an int holds them all up
   // to the largest text. Columns go in runs of kCutOffInterval, with the
   // cut-off test between runs.
+  // A pass run to its end makes its one test after an eighth of the text,
+  // at most kCutOffInterval columns in, so that an unrelated pair pays
+  // little for the try.
+  const int first_test =
+      may_give_up ? std::clamp(text_length / 8, 16, blocks_detail::kCutOffInterval)
+                  : blocks_detail::kCutOffInterval;
   for (int element = 0; element < text_length;) {
     const int run_end =
-        element +
-        std::min(text_length - element, blocks_detail::kCutOffInterval);
+        element + std::min(text_length - element,
+                           element == 0 ? first_test
+                                        : blocks_detail::kCutOffInterval);
     while (element < run_end) {
       const std::int64_t column = std::int64_t{element} + 1;
       while (last + 1 < blocks && column + reach_down > last_row_of(last) &&
-             may_enter(element, last_value, last, 1)) {
+             (!narrows || may_enter(element, last_value, last, 1))) {
         // Entering the band: each row one more than the row above it.
         ++last;
         columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
@@ -218,7 +228,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       const bool next_has_same_blocks =
           element + 1 < run_end &&
           !(last + 1 < blocks && column + 1 + reach_down > last_row_of(last) &&
-            may_enter(element, last_value, last, 2)) &&
+            (!narrows || may_enter(element, last_value, last, 2))) &&
           !(column + 1 - reach_up > last_row_of(first));
       if (!next_has_same_blocks) {
         int delta = 1;
@@ -228,7 +238,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         }
         last_value += advance(columns[static_cast<std::size_t>(last)],
                               match[last], delta, last_bottom);
-        steps += last - first + 1;
+        count(last - first + 1);
         ++element;
         continue;
       }
@@ -251,7 +261,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       }
       last_value += advance(columns[static_cast<std::size_t>(last)],
                             next_match[last], next_delta, last_bottom);
-      steps += 2 * (last - first + 1);
+      count(2 * (last - first + 1));
       element += 2;
     }
     if (element >= text_length) break;
@@ -286,7 +296,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       first = kept_first;
       last = kept_last;
       last_value = kept_last_value;
-    } else if (may_give_up && run_end == blocks_detail::kCutOffInterval) {
+    } else if (may_give_up && run_end == first_test) {
       const std::int64_t bound = blocks_detail::band_lower_bound(
           columns, first, last, last_value, pattern_length, diagonal);
       if (bound * text_length > 2 * std::int64_t{limit} * run_end) {
@@ -307,9 +317,9 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
 // length difference plus a slack of a quarter of the pattern, at least 32
 // and at most 256. A pass cut off proves only that the distance exceeds
 // its limit: the next limit is at least double, more when the cut-off
-// bound grew fast enough to project it, but never more than
-// kLargestGrowth times, since edits bunched at the start make the first
-// columns grow faster than the rest. A pass that runs to its end gives an
+// bound grew fast enough to project it over at least an eighth of the
+// text, but never more than kLargestGrowth times: edits bunched at the
+// start make the first columns grow faster than the rest. A pass that runs to its end gives an
 // upper bound, which makes the next pass exact. A pass is tried only while
 // its band covers at most half of the pattern's blocks; beyond that one
 // pass over the whole matrix costs less than a try that might fail.
@@ -319,7 +329,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
 // pays better than stopping early; and only a try whose band leaves some
 // blocks out.
 inline constexpr int kTriesFrom = 1024;
-inline constexpr std::int64_t kLargestGrowth = 4;
+inline constexpr std::int64_t kLargestGrowth = 8;
 
 // Where the passes over blocks start from, after other passes over the
 // pair.

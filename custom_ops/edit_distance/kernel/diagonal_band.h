@@ -228,15 +228,28 @@ template <int kWords, typename Unit, typename Window>
   const int fast_begin = std::min(reach_up, text_length);
   const int fast_end = std::clamp(pattern_length - kRows + reach_up + 1,
                                   fast_begin, text_length);
+  // A window that reaches past an end of a pattern of at least 64
+  // elements is the window at that end, shifted: as fast as one inside.
   const auto edge_match = [&](int element) {
     const int start = element - reach_up;
+    const Unit unit = text[element];
     Words match;
     for (int w = 0; w < kWords; ++w) {
       const int at = start + 64 * w;
-      match[w] = at >= 0 && at + 64 <= pattern_length
-                     ? window(pattern + at, text[element])
-                     : diagonal_detail::edge_window(pattern, pattern_length,
-                                                    at, text[element]);
+      const int past_end = at + 64 - pattern_length;
+      if (pattern_length < 64) {
+        match[w] =
+            diagonal_detail::edge_window(pattern, pattern_length, at, unit);
+      } else if (at < 0) {
+        match[w] = at > -64 ? window(pattern, unit) << -at : 0;
+      } else if (past_end > 0) {
+        match[w] = past_end < 64
+                       ? window(pattern + (pattern_length - 64), unit) >>
+                             past_end
+                       : 0;
+      } else {
+        match[w] = window(pattern + at, unit);
+      }
     }
     return match;
   };

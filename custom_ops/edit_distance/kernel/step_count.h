@@ -10,10 +10,12 @@
 namespace qorv::functor::bit_parallel {
 
 struct Uncounted {
+  static constexpr bool kCounts = false;
   void add(std::int64_t) const {}
 };
 
 struct StepCount {
+  static constexpr bool kCounts = true;
   std::int64_t* steps;
   void add(std::int64_t more) const { *steps += more; }
 };
