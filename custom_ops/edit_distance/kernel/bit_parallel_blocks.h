@@ -87,14 +87,16 @@ inline bool is_late(std::int64_t column, int text_length) {
 // Columns between two cut-off tests.
 inline constexpr int kCutOffInterval = 64;
 
-// The slack beyond the length difference `excess` for a pass after one cut
-// off at `cut_at_column` once its bound passed `passed`: grown on at that
-// rate the bound would reach the projected value by the last column, and a
-// quarter more is left for an uneven growth.
-inline std::int64_t projected_slack(std::int64_t passed, int text_length,
-                                    int cut_at_column, std::int64_t excess) {
-  const std::int64_t projected = passed * text_length / cut_at_column;
-  return projected * 5 / 4 - excess;
+// The distance projected for a pair whose pass was cut off at
+// `cut_at_column` once its bound passed `passed`: the length difference
+// `excess` is in the bound from the first column on; what it has gained
+// beyond that, grown on at the same rate to the last column, is added, and
+// a quarter more for an uneven growth.
+inline std::int64_t projected_distance(std::int64_t passed, int text_length,
+                                       int cut_at_column,
+                                       std::int64_t excess) {
+  const std::int64_t gained = std::max<std::int64_t>(passed - excess, 1);
+  return (excess + gained * text_length / cut_at_column) * 5 / 4;
 }
 
 }  // namespace blocks_detail
@@ -350,11 +352,9 @@ inline std::int64_t next_limit(std::int64_t limit, std::int64_t passed,
                                int cut_at_column, int pattern_length,
                                int text_length) {
   if (std::int64_t{cut_at_column} * 8 < text_length) return 2 * limit;
-  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t projected =
-      excess + blocks_detail::projected_slack(std::max(limit, passed),
-                                              text_length, cut_at_column,
-                                              excess);
+  const std::int64_t projected = blocks_detail::projected_distance(
+      std::max(limit, passed), text_length, cut_at_column,
+      std::int64_t{text_length} - pattern_length);
   return std::clamp(projected, 2 * limit, kLargestGrowth * limit);
 }
 

@@ -1,0 +1,202 @@
+// How much work a long pair takes, counted in word steps (one 64-row word
+// of the matrix advanced by one column), not timed: the count is the same
+// on every machine, so a bound on it holds or fails deterministically.
+// Whatever the placement of its edits, a pair at distance d over texts of
+// n elements must take at most kStepsPerWord x ceil((d + 1) / 64) x n word
+// steps: in proportion to the band its distance needs. One pass over the
+// whole matrix (n / 64 words per column) breaks that bound for every case
+// below, so a search that falls back to it on a wrong guess fails here.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory_resource>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
+#include "gtest/gtest.h"
+#include "support/banded_edit_distance.h"
+
+namespace {
+
+namespace bp = qorv::functor::bit_parallel;
+
+// The bound, per word of the band the distance needs, per column: the
+// tries before the last cost at most about as much as the last one, and
+// the last may be up to half as wide again as the band needed. Edits
+// bunched in the middle of the text, whose growth projects a wider band
+// than they need, take the most: about 2.3.
+constexpr double kStepsPerWord = 2.5;
+
+enum class Placement {
+  kEvenly,
+  kAtTheStart,
+  kAtTheEnd,
+  kInTheMiddle,
+  kHalfAtEachEnd,
+  // Insertions in the first half of the text, deletions in the second: the
+  // best alignment runs d / 2 diagonals off the main one and back.
+  kInsertionsThenDeletions,
+};
+
+const char* name_of(Placement placement) {
+  switch (placement) {
+    case Placement::kEvenly: return "evenly";
+    case Placement::kAtTheStart: return "at the start";
+    case Placement::kAtTheEnd: return "at the end";
+    case Placement::kInTheMiddle: return "in the middle";
+    case Placement::kHalfAtEachEnd: return "half at each end";
+    default: return "insertions then deletions";
+  }
+}
+
+enum class Edit { kSubstitution, kInsertion, kDeletion };
+
+// Where the k-th of `inner` edits goes in a text of n elements, and what it
+// is: substitutions with every third an insertion, but for the path off
+// the diagonal. Bunched edits lie two elements apart.
+std::pair<int, Edit> inner_edit(Placement placement, int k, int inner, int n) {
+  const Edit mixed = k % 3 == 2 ? Edit::kInsertion : Edit::kSubstitution;
+  switch (placement) {
+    case Placement::kEvenly:
+      return {1 + static_cast<int>(std::int64_t{k + 1} * (n - 2) / (inner + 1)),
+              mixed};
+    case Placement::kAtTheStart:
+      return {1 + 2 * k, mixed};
+    case Placement::kAtTheEnd:
+      return {n - 2 - 2 * k, mixed};
+    case Placement::kInTheMiddle:
+      return {n / 2 - inner + 2 * k, mixed};
+    case Placement::kHalfAtEachEnd:
+      return {k % 2 == 0 ? 1 + k : n - 2 - k, mixed};
+    default: {
+      const int half = inner / 2;
+      return k < half ? std::make_pair(1 + 2 * k, Edit::kInsertion)
+                      : std::make_pair(n - 2 - 2 * (k - half), Edit::kDeletion);
+    }
+  }
+}
+
+// `text` with `distance` edits placed as `placement` says, both ends
+// substituted, every edit bringing in an element the text never holds.
+template <typename Text>
+Text edited(const Text& text, int distance, Placement placement,
+            typename Text::value_type foreign) {
+  const int n = static_cast<int>(text.size());
+  std::vector<std::pair<int, Edit>> edits = {{0, Edit::kSubstitution},
+                                             {n - 1, Edit::kSubstitution}};
+  for (int k = 0; k < distance - 2; ++k) {
+    edits.push_back(inner_edit(placement, k, distance - 2, n));
+  }
+  // From the last place to the first, so that earlier places hold.
+  std::sort(edits.rbegin(), edits.rend());
+  Text copy = text;
+  for (const auto& [at, edit] : edits) {
+    const auto place = copy.begin() + at;
+    if (edit == Edit::kSubstitution) {
+      *place = foreign;
+    } else if (edit == Edit::kInsertion) {
+      copy.insert(place, foreign);
+    } else {
+      copy.erase(place);
+    }
+  }
+  return copy;
+}
+
+template <typename Text>
+Text random_text(int n, int first, int kinds, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Text text;
+  for (int i = 0; i < n; ++i) {
+    text.push_back(static_cast<typename Text::value_type>(
+        first + static_cast<int>(random() % static_cast<unsigned>(kinds))));
+  }
+  return text;
+}
+
+struct Case {
+  int length;
+  int distance;
+};
+
+const Case kCases[] = {
+    {16384, 63},  {16384, 64},  {16384, 65},  {16384, 100},  {16384, 128},
+    {16384, 300}, {16384, 1000}, {65536, 64}, {65536, 300},  {65536, 1000},
+};
+
+const Placement kPlacements[] = {
+    Placement::kEvenly,        Placement::kAtTheStart,
+    Placement::kAtTheEnd,      Placement::kInTheMiddle,
+    Placement::kHalfAtEachEnd, Placement::kInsertionsThenDeletions,
+};
+
+template <typename Text>
+void expect_work_in_proportion_to_the_band(const Text& text,
+                                           typename Text::value_type foreign,
+                                           const char* kind) {
+  for (const Case& c : kCases) {
+    const Text original(text.begin(), text.begin() + c.length);
+    for (const Placement placement : kPlacements) {
+      const Text copy = edited(original, c.distance, placement, foreign);
+      std::int64_t steps = 0;
+      const int distance =
+          bp::sequence_distance(original, copy, bp::StepCount{&steps});
+      const int words = (c.distance + 1 + 63) / 64;
+      const auto bound = static_cast<std::int64_t>(
+          kStepsPerWord * words * static_cast<double>(c.length));
+      SCOPED_TRACE(std::string(kind) + ", " + std::to_string(c.length) +
+                   " elements, " + std::to_string(c.distance) + " edits " +
+                   name_of(placement));
+      // Foreign elements make every edit cost one, as long as no two
+      // edits could be undone together; the oracle says so exactly.
+      EXPECT_EQ(distance, sorvane_test::banded_two_row_edit_distance(
+                              original, copy, c.distance));
+      EXPECT_LE(steps, bound) << steps / c.length << " words per column";
+    }
+  }
+}
+
+TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
+  expect_work_in_proportion_to_the_band(
+      random_text<std::string>(65536, 'a', 26, 1), 'Z', "letters");
+  expect_work_in_proportion_to_the_band(
+      random_text<std::u16string>(65536, 0x4e00, 20000, 2), u'\u3400',
+      "ideographs");
+}
+
+// The word steps of one pass over the whole matrix of two texts of letters.
+std::int64_t whole_matrix_steps(const std::string& a, const std::string& b) {
+  using Slice = qorv::functor::SequenceSlice<std::string>;
+  const Slice pattern(a, 0, static_cast<int>(a.size()));
+  const Slice text(b, 0, static_cast<int>(b.size()));
+  const qorv::functor::pattern_ids::ByteIds ids(pattern);
+  const qorv::functor::block_match::DenseTable table(
+      pattern, ids, *std::pmr::new_delete_resource());
+  qorv::functor::block_match::BlockWords words(
+      table, [&](int j) { return ids(text[j]); });
+  std::int64_t steps = 0;
+  bp::banded_block_distance(text.size(), text.size(), text.size(),
+                            bp::PassMode::kNarrowing, words,
+                            *std::pmr::new_delete_resource(),
+                            bp::StepCount{&steps});
+  return steps;
+}
+
+// Unrelated texts, whose distance needs the whole matrix: the tries before
+// the pass over it cost at most a tenth of it.
+TEST(LongPairWork, UnrelatedPairsPayLittleBeforeTheWholeMatrix) {
+  for (const int length : {65, 100, 256, 512, 1024, 1100, 2048, 4096, 16384}) {
+    const std::string a = random_text<std::string>(length, 'a', 26, 3);
+    const std::string b = random_text<std::string>(length, 'a', 26, 4);
+    std::int64_t steps = 0;
+    bp::sequence_distance(a, b, bp::StepCount{&steps});
+    const std::int64_t whole_matrix = whole_matrix_steps(a, b);
+    SCOPED_TRACE(std::to_string(length) + " letters");
+    EXPECT_LE(steps, whole_matrix + whole_matrix / 10);
+  }
+}
+
+}  // namespace
