@@ -8,8 +8,7 @@ RowSet checked_set(const std::vector<TextPair>& pairs, Encoding encoding) {
   RowSet set;
   for (const auto& [a, b] : pairs) {
     set.rows.push_back(text_row(a, b));
-    set.expected.push_back(encoding == Encoding::kLatin ? latin_reference(a, b)
-                                                        : utf8_reference(a, b));
+    set.expected.push_back(reference_distance(encoding, a, b));
   }
   return set;
 }

@@ -4,6 +4,9 @@
 // with a few edits spread evenly over it, at a distance known by
 // construction.
 
+#include <cstddef>
+#include <vector>
+
 #include "random_texts.h"
 
 namespace row_bench {
@@ -17,6 +20,36 @@ char32_t capital_letter(int index);
 // One of 1,024 CJK ideographs from U+3400 (Extension A), foreign to the
 // ideographs from U+4E00 on.
 char32_t extension_a_ideograph(int index);
+
+enum class Edit { kSubstitution, kInsertion, kDeletion };
+
+// An edit of one unit at the character text[site]: an insertion goes in
+// before it.
+struct SiteEdit {
+  std::size_t site;
+  Edit edit;
+};
+
+// Whether `c` takes one 16-bit unit.
+bool one_unit(char32_t c);
+
+// The first character of one unit at or after text[site]; text.size() when
+// there is none.
+std::size_t one_unit_from(const CodePoints& text, std::size_t site);
+
+// `edits` (at least 2) sites spread evenly over `text` from its first
+// character to its last, each moved on to a character of one unit after
+// the site before it.
+std::vector<std::size_t> even_sites(const CodePoints& text, int edits);
+
+// A copy of `text` with `edits`, in order of their sites: each site after
+// the one before it, substitutions and deletions only on characters of one
+// unit. An edit that puts a character in puts foreign(e), e its index in
+// `edits`. Throws
+// std::invalid_argument on edits out of order or off such characters.
+CodePoints edited_copy(const CodePoints& text,
+                       const std::vector<SiteEdit>& edits,
+                       ForeignCharacter foreign);
 
 // Swaps a character of two units at either end of `text` with the nearest
 // character of one unit, so that spread_edits can substitute both ends.

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "checked_rows.h"
+#include "checked_timing.h"
 #include "near_equal_pairs.h"
+#include "near_kinds.h"
 #include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
@@ -49,25 +51,6 @@ constexpr double kStepTarget = 4.4;
 constexpr double kBaselineTarget = 0.8;
 constexpr double kEmojiTarget = 1.1;
 
-// A kind of the near-equal tables. The UTF-8 letters rows take the Latin
-// letters' pairs: `source` is the kind whose pairs a kind times.
-struct NearKind {
-  const TextKind* kind;
-  std::size_t source;  // in near_kinds()
-  ForeignCharacter foreign;
-};
-
-const std::vector<NearKind>& near_kinds() {
-  const auto& kinds = text_kinds();
-  static const std::vector<NearKind> near = {
-      {&kinds[kLatinKind], 0, capital_letter},
-      {&kinds[kUtf8LettersKind], 0, capital_letter},
-      {&wide_cjk_kind(), 2, extension_a_ideograph},
-      {&kinds[kEmojiKind], 3, capital_letter},
-  };
-  return near;
-}
-
 // Latin letters, CJK and emoji, in the order of the unrelated table.
 std::vector<const TextKind*> unrelated_kinds() {
   const auto& kinds = text_kinds();
@@ -94,18 +77,6 @@ std::vector<int> all_sizes() {
   return sizes;
 }
 
-int two_row(const TextKind& kind, const std::string& a, const std::string& b) {
-  return kind.encoding == Encoding::kLatin ? latin_reference(a, b)
-                                           : utf8_reference(a, b);
-}
-
-// A text of `units` units of `kind` whose ends spread_edits can substitute.
-CodePoints near_text(RandomTexts& texts, const TextKind& kind, int units) {
-  CodePoints text = exact_text(texts, kind, units);
-  one_unit_ends(text);
-  return text;
-}
-
 // The constructions give the distances claimed, by the two-row algorithm,
 // at a size small enough for it.
 void check_constructions(RandomTexts& texts, CheckTally& tally) {
@@ -117,7 +88,7 @@ void check_constructions(RandomTexts& texts, CheckTally& tally) {
     for (const int distance : kCheckDistances) {
       const std::string copy =
           utf8_of(spread_edits(text, distance, kinds[k].foreign));
-      if (two_row(kind, utf8_of(text), copy) != distance) {
+      if (reference_distance(kind.encoding, utf8_of(text), copy) != distance) {
         throw std::logic_error(std::string(kind.name) +
                                ": the near-equal pairs are not what they "
                                "claim");
@@ -132,34 +103,8 @@ void check_constructions(RandomTexts& texts, CheckTally& tally) {
 using CellKey = std::tuple<std::size_t, int, int>;
 using Cells = std::map<CellKey, std::vector<double>>;
 
-// Rows to check and time on every build, and the cell they fill.
-struct TimedSet {
-  const RowSet* set;
-  Encoding encoding;
-  CellKey key;
-  std::string what;
-};
-
-// Checks every set on every build, then times them all with their samples
-// alternating.
-void check_and_time(const Builds& builds, const std::vector<TimedSet>& sets,
-                    Cells& cells) {
-  const auto all = builds.all();
-  std::vector<Pass> passes;
-  for (const TimedSet& timed : sets) {
-    for (const PluginBuild* build : all) {
-      qorv::IFeatureOP& op = build->op(timed.encoding);
-      const RowResults results = run_rows(op, *timed.set);
-      require_expected(results, *timed.set, timed.what, build->label());
-      passes.push_back(row_pass(op, *timed.set, results.seconds));
-    }
-  }
-  const std::vector<PassTiming> timings = time_alternating(passes);
-  for (std::size_t p = 0; p < passes.size(); ++p) {
-    cells[sets[p / all.size()].key].push_back(timings[p].seconds_per_item *
-                                              1e6);
-  }
-}
+// Rows to check and time, each with the cell it fills.
+using CellSets = std::vector<std::pair<CellKey, TimedSet>>;
 
 // The rows of one size, by source kind and distance (0 for the 64-unit
 // row). A map keeps each set where the passes find it.
@@ -183,7 +128,7 @@ SizeSets near_sets(RandomTexts& texts, int units, CheckTally& tally) {
       ++tally.by_construction;
     }
     std::string head = utf8_of(first_units(text, kReferenceUnits));
-    const int distance = two_row(kind, head, closest);
+    const int distance = reference_distance(kind.encoding, head, closest);
     sets[{k, 0}] = single_row(std::move(head), std::move(closest), distance);
     ++tally.by_two_row;
   }
@@ -196,18 +141,18 @@ void time_near_size(const Builds& builds, int units, RandomTexts& texts,
                count(units).c_str());
   const auto& kinds = near_kinds();
   const SizeSets sets = near_sets(texts, units, tally);
-  std::vector<TimedSet> timed;
+  CellSets timed;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     for (const auto& [key, set] : sets) {
       if (key.first != kinds[k].source) continue;
       const int distance = key.second;
       timed.push_back(
-          {&set,
-           kinds[k].kind->encoding,
-           {k, units, distance},
-           std::string(kinds[k].kind->name) + ", " + count(units) + " units, " +
-               (distance == 0 ? "64-unit row"
-                              : "distance " + std::to_string(distance))});
+          {{k, units, distance},
+           {&set, kinds[k].kind->encoding,
+            std::string(kinds[k].kind->name) + ", " + count(units) +
+                " units, " +
+                (distance == 0 ? "64-unit row"
+                               : "distance " + std::to_string(distance))}});
     }
   }
   check_and_time(builds, timed, cells);
@@ -219,7 +164,7 @@ void time_unrelated_size(const Builds& builds, int units, RandomTexts& texts,
                count(units).c_str());
   const auto kinds = unrelated_kinds();
   std::deque<RowSet> sets;
-  std::vector<TimedSet> timed;
+  CellSets timed;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     std::vector<TextPair> pairs;
     for (int p = 0; p < unrelated_pairs_at(units); ++p) {
@@ -228,11 +173,10 @@ void time_unrelated_size(const Builds& builds, int units, RandomTexts& texts,
     }
     sets.push_back(checked_set(pairs, kinds[k]->encoding));
     tally.by_two_row += static_cast<long>(pairs.size());
-    timed.push_back({&sets.back(),
-                     kinds[k]->encoding,
-                     {k, units, 0},
-                     std::string(kinds[k]->name) + ", unrelated, " +
-                         count(units) + " units"});
+    timed.push_back({{k, units, 0},
+                     {&sets.back(), kinds[k]->encoding,
+                      std::string(kinds[k]->name) + ", unrelated, " +
+                          count(units) + " units"}});
   }
   check_and_time(builds, timed, cells);
 }

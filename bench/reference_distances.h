@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plugin_build.h"
 #include "tests/support/two_row_edit_distance.h"
 #include "utf16_reference.h"
 
@@ -18,6 +19,13 @@ inline int latin_reference(const std::string& a, const std::string& b) {
 // "utf-8": over the 16-bit units of the decoded texts.
 inline int utf8_reference(const std::string& a, const std::string& b) {
   return sorvane_test::two_row_edit_distance(utf16_of(a), utf16_of(b));
+}
+
+// The distance that a row of `encoding` must come to.
+inline int reference_distance(Encoding encoding, const std::string& a,
+                              const std::string& b) {
+  return encoding == Encoding::kLatin ? latin_reference(a, b)
+                                      : utf8_reference(a, b);
 }
 
 }  // namespace row_bench

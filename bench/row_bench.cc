@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "plugin_build.h"
 #include "row_bench_options.h"
@@ -39,6 +40,15 @@ void print_checks(const CheckTally& tally) {
                 count(tally.bounds_only).c_str());
   }
   std::printf(".\n");
+}
+
+// G's sizes of placed edits: those named, else 16,384 to 262,144 units,
+// and 1,048,576 with --long.
+std::vector<int> placement_sizes(const RowBenchOptions& options) {
+  if (!options.placement_sizes.empty()) return options.placement_sizes;
+  std::vector<int> sizes = {16384, 65536, 262144};
+  if (options.long_run) sizes.push_back(1048576);
+  return sizes;
 }
 
 int run(const RowBenchOptions& options) {
@@ -80,6 +90,11 @@ int run(const RowBenchOptions& options) {
     if (options.runs('E')) time_near_equal_pairs(builds, tally);
     std::fflush(stdout);
     if (options.runs('F')) time_mixed_lengths(builds, tally);
+    std::fflush(stdout);
+    if (options.runs('G')) {
+      time_placed_edits(builds, placement_sizes(options), tally);
+      time_unrelated_against_one_pass(builds, tally);
+    }
   } catch (const WrongResult&) {
     throw;
   } catch (const std::exception& error) {

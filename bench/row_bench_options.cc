@@ -1,9 +1,43 @@
 #include "row_bench_options.h"
 
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
 namespace row_bench {
+namespace {
+
+constexpr int kLeastPlacementUnits = 1024;
+constexpr int kMostPlacementUnits = 1 << 20;
+
+// A comma-separated list of sizes in units, each within G's range.
+std::vector<int> placement_sizes_of(const std::string& list) {
+  std::vector<int> sizes;
+  std::istringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    std::size_t used = 0;
+    int units = 0;
+    try {
+      units = std::stoi(item, &used);
+    } catch (const std::logic_error&) {
+      used = 0;
+    }
+    if (used == 0 || used != item.size() || units < kLeastPlacementUnits ||
+        units > kMostPlacementUnits) {
+      throw std::invalid_argument(
+          "--placement-sizes takes sizes of 1024 to 1048576 units, "
+          "separated by commas");
+    }
+    sizes.push_back(units);
+  }
+  if (sizes.empty()) {
+    throw std::invalid_argument("--placement-sizes needs at least one size");
+  }
+  return sizes;
+}
+
+}  // namespace
 
 RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
                                         std::string default_library) {
@@ -22,9 +56,11 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
     } else if (option == "--sections") {
       options.sections = value();
       if (options.sections.empty() ||
-          options.sections.find_first_not_of("ABCDEF") != std::string::npos) {
-        throw std::invalid_argument("--sections takes letters of ABCDEF");
+          options.sections.find_first_not_of("ABCDEFG") != std::string::npos) {
+        throw std::invalid_argument("--sections takes letters of ABCDEFG");
       }
+    } else if (option == "--placement-sizes") {
+      options.placement_sizes = placement_sizes_of(value());
     } else if (option == "--long") {
       options.long_run = true;
     } else if (option == "--help" || option == "-h") {
@@ -39,7 +75,8 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
 std::string row_bench_usage(const std::string& default_library) {
   return "usage: edit_distance_row_bench [--library PATH] [--baseline PATH] "
          "[--long]\n"
-         "                               [--sections LIST]\n"
+         "                               [--sections LIST] "
+         "[--placement-sizes LIST]\n"
          "\n"
          "Times rows of the EditDistance operator of a libsorvane.so loaded "
          "with dlopen, through ProcessWithInt32Outputs, and prints markdown "
@@ -57,10 +94,13 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   ratios (scripts/build_baseline.sh makes one)\n"
          "  --long           also time a 1 MiB pair of unrelated letters "
          "(a minute or\n"
-         "                   more per build), and in D the limits that texts "
+         "                   more per build), in D the limits that texts "
          "of up to\n"
-         "                   32,768 units cross (ten minutes or more)\n"
-         "  --sections LIST  only the parts named in LIST, letters of ABCDEF "
+         "                   32,768 units cross (ten minutes or more), and "
+         "in G placed\n"
+         "                   edits on 1,048,576 units (up to an hour more "
+         "per build)\n"
+         "  --sections LIST  only the parts named in LIST, letters of ABCDEFG "
          "(ABCDE by\n"
          "                   default): A short rows, B skewed UTF-8 pairs, C "
          "long\n"
@@ -74,7 +114,18 @@ std::string row_bench_usage(const std::string& default_library) {
          "with\n"
          "                   --baseline), F rows of mixed lengths on 8 threads "
          "(a\n"
-         "                   minute or more per build)\n";
+         "                   minute or more per build), G long pairs whose "
+         "edits lie\n"
+         "                   anywhere and unrelated pairs against one pass "
+         "over the\n"
+         "                   whole matrix (up to a quarter of an hour "
+         "per build)\n"
+         "  --placement-sizes LIST\n"
+         "                   G's placed edits on these sizes only, units "
+         "separated by\n"
+         "                   commas (1024 to 1048576; 16384,65536,262144 "
+         "by default,\n"
+         "                   and 1048576 with --long)\n";
 }
 
 }  // namespace row_bench

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace row_bench {
 
@@ -9,8 +10,11 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool long_run = false;                // --long
-  // --sections, run in this order; F only when named.
+  // --sections, run in this order; F and G only when named.
   std::string sections = "ABCDE";
+  // --placement-sizes: the sizes of G's placed edits; empty for its
+  // default, which --long extends.
+  std::vector<int> placement_sizes;
 
   bool runs(char section) const {
     return sections.find(section) != std::string::npos;

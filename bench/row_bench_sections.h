@@ -55,6 +55,19 @@ void time_long_rows(const Builds& builds, int longest_units,
 // beside Latin letters and CJK.
 void time_near_equal_pairs(const Builds& builds, CheckTally& tally);
 
+// Long pairs of `sizes` units whose 63 to 4,096 edits lie evenly, bunched
+// at the start, the end, the middle or both ends, or as insertions early
+// and deletions late, in four kinds of text, against the pair with 63
+// edits placed evenly, against the same edits placed evenly, d = 64
+// against d = 63, and against the baseline.
+void time_placed_edits(const Builds& builds, const std::vector<int>& sizes,
+                       CheckTally& tally);
+
+// Unrelated pairs of 65 to 16,384 units in four kinds of text, each
+// against one pass over the whole matrix of the same pair
+// (whole_matrix_pass.h).
+void time_unrelated_against_one_pass(const Builds& builds, CheckTally& tally);
+
 // Rows of mixed lengths on 8 threads: short rows, then long ones of four
 // kinds, mixed and each alone, in time and page faults per long row.
 void time_mixed_lengths(const Builds& builds, CheckTally& tally);

@@ -34,6 +34,17 @@ std::string ratio(double value) {
   return printed(std::fabs(value) >= 0.1 ? "%.2f" : "%.3g", value);
 }
 
+std::string holds(bool within_targets) {
+  return within_targets ? "yes" : "**no**";
+}
+
+std::string header_rule(const std::string& left, int numbers,
+                        bool holds_column) {
+  std::string rule = left;
+  for (int c = 0; c < numbers; ++c) rule += "---:|";
+  return rule + (holds_column ? "---|\n" : "\n");
+}
+
 std::string count(long value) {
   std::string digits = std::to_string(std::labs(value));
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {

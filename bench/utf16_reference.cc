@@ -20,6 +20,11 @@ int continuation_bytes(unsigned char lead) {
 
 std::u16string utf16_of(std::string_view utf8) {
   std::u16string units;
+  append_utf16(utf8, units);
+  return units;
+}
+
+void append_utf16(std::string_view utf8, std::u16string& units) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -40,7 +45,6 @@ std::u16string utf16_of(std::string_view utf8) {
       units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
     }
   }
-  return units;
 }
 
 }  // namespace row_bench

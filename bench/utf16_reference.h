@@ -11,4 +11,7 @@ namespace row_bench {
 // start a character.
 std::u16string utf16_of(std::string_view utf8);
 
+// The same, appended to `units`.
+void append_utf16(std::string_view utf8, std::u16string& units);
+
 }  // namespace row_bench
