@@ -312,6 +312,14 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   return outcome(last_value, 0);
 }
 
+// Whether a pass of `limit` found the distance: when it is at most the
+// limit, and when a pass that ran to its end gives the limit plus one, since
+// the distance exceeds the limit and is at most that upper bound.
+inline bool settles(const BandOutcome& outcome, int limit) {
+  return outcome.distance <= limit ||
+         (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
+}
+
 // The exact distance, same arguments and preconditions as above, by passes
 // over bands of growing limits, so that a pair costs in proportion to the
 // band its distance needs, wherever its edits lie. The first pass takes
@@ -381,7 +389,7 @@ int block_distance(int pattern_length, int text_length, Words& words,
         pattern_length, text_length, static_cast<int>(limit),
         long_pattern ? PassMode::kNarrowing : PassMode::kToTheEnd, words,
         memory, work);
-    if (outcome.distance <= limit) return outcome.distance;
+    if (settles(outcome, static_cast<int>(limit))) return outcome.distance;
     if (outcome.cut_at_column == 0) {
       upper = std::min(upper, outcome.distance);
       break;

@@ -267,7 +267,7 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
     const int limit = 64 * words - 1;
     const BandOutcome outcome = diagonal_band_of(
         words, pattern, pattern_length, text, text_length, limit, work);
-    if (outcome.distance <= limit) {
+    if (settles(outcome, limit)) {
       tries.distance = outcome.distance;
       return tries;
     }
