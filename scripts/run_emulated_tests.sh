@@ -17,6 +17,7 @@ tests=(
   edit_distance_kernel_test
   edit_distance_band_test
   edit_distance_near_equal_test
+  edit_distance_placement_test
   edit_distance_large_pattern_test
   edit_distance_functor_test
   utf8_decode_test

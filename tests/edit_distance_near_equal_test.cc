@@ -8,75 +8,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "support/banded_edit_distance.h"
-#include "support/distance_agreement.h"
 #include "support/foreign_edits.h"
 #include "support/reference_utf8.h"
+#include "support/text_kinds.h"
 
 namespace {
 
+using sorvane_test::EditedPair;
 using sorvane_test::Encoding;
+using sorvane_test::KindInEncoding;
 using sorvane_test::Placement;
-
-// A kind of text: what its code points are drawn from, those that edits
-// bring in, which differ from them, and the most that one edit can cost in
-// bytes and in 16-bit units.
-struct TextKind {
-  const char* name;
-  char32_t (*common)(std::mt19937&);
-  char32_t (*brought_in)(std::mt19937&);
-  int bytes_per_edit;
-  int units_per_edit;
-};
-
-char32_t letter(std::mt19937& random) {
-  const auto k = static_cast<char32_t>(random() % 52);
-  return k < 26 ? U'a' + k : U'A' + (k - 26);
-}
-
-char32_t digit(std::mt19937& random) {
-  return U'0' + static_cast<char32_t>(random() % 10);
-}
-
-// 20,000 distinct ideographs.
-char32_t ideograph(std::mt19937& random) {
-  return U'\u4e00' + static_cast<char32_t>(random() % 20000);
-}
-
-char32_t hangul(std::mt19937& random) {
-  return U'\uac00' + static_cast<char32_t>(random() % 100);
-}
-
-// Letters with about a tenth emoji, which decode to surrogate pairs.
-char32_t letter_or_emoji(std::mt19937& random) {
-  if (random() % 10 != 0) return letter(random);
-  return U'\U0001F600' + static_cast<char32_t>(random() % 64);
-}
-
-// Emoji that share their high surrogate with the text's, and digits.
-char32_t other_emoji_or_digit(std::mt19937& random) {
-  if (random() % 2 != 0) return digit(random);
-  return U'\U0001F680' + static_cast<char32_t>(random() % 64);
-}
-
-const TextKind kLetters{"letters", letter, digit, 1, 1};
-const TextKind kCjk{"cjk", ideograph, hangul, 3, 1};
-const TextKind kEmoji{"emoji", letter_or_emoji, other_emoji_or_digit, 4, 2};
-
-struct EditedPair {
-  std::string a;
-  std::string b;
-  // The most the edits made can cost, in bytes and in units: the distance
-  // is at most that.
-  int byte_bound;
-  int unit_bound;
-};
+using sorvane_test::TextKind;
 
 // Where the k-th of `count` edits goes in a text of `size` code points: in
 // runs at both ends, evenly over the middle third, or evenly over the whole
@@ -101,8 +48,7 @@ int edit_place(Placement placement, int k, int count, int size) {
 EditedPair edited_pair(const TextKind& kind, int length, int edits,
                        Placement placement, std::uint32_t seed) {
   std::mt19937 random(seed);
-  std::u32string text;
-  for (int i = 0; i < length; ++i) text.push_back(kind.common(random));
+  const std::u32string text = sorvane_test::random_text(kind, length, random);
   // Applied from the last place to the first, so that earlier places hold.
   std::vector<std::pair<int, int>> places;  // (place, kind of edit)
   for (int k = 0; k < edits; ++k) {
@@ -127,53 +73,17 @@ EditedPair edited_pair(const TextKind& kind, int length, int edits,
           edits * kind.bytes_per_edit, edits * kind.units_per_edit};
 }
 
-// The pair's distance in `encoding` by the banded oracle, as wide as the
-// edits can cost.
-int oracle(Encoding encoding, const EditedPair& pair) {
-  if (encoding == Encoding::kLatin) {
-    return sorvane_test::banded_two_row_edit_distance(pair.a, pair.b,
-                                                      pair.byte_bound);
-  }
-  return sorvane_test::banded_two_row_edit_distance(
-      sorvane_test::reference_utf8_units(pair.a),
-      sorvane_test::reference_utf8_units(pair.b), pair.unit_bound);
-}
-
 void expect_oracle_distance(Encoding encoding, const EditedPair& pair) {
-  EXPECT_TRUE(sorvane_test::gives_distance(encoding, pair.a, pair.b,
-                                           oracle(encoding, pair)));
+  EXPECT_TRUE(sorvane_test::agrees_with_banded_oracle(encoding, pair));
 }
 
-struct Case {
-  const TextKind& kind;
-  Encoding encoding;
-  // Whether the kind is in the encoding it is meant for; the others skip
-  // the slowest oracle runs.
-  bool meant;
-};
-
-std::string case_name(const Case& c) {
-  return std::string(c.kind.name) + "_" +
-         (c.encoding == Encoding::kLatin ? "latin" : "utf8");
-}
-
-void PrintTo(const Case& c, std::ostream* out) { *out << case_name(c); }
-
-// Each kind in the encoding it is meant for, and the multi-byte kinds as
-// bytes too.
-const Case kCases[] = {
-    {kLetters, Encoding::kLatin, true}, {kLetters, Encoding::kUtf8, true},
-    {kCjk, Encoding::kUtf8, true},      {kEmoji, Encoding::kUtf8, true},
-    {kCjk, Encoding::kLatin, false},    {kEmoji, Encoding::kLatin, false},
-};
-
-class NearEqualTexts : public testing::TestWithParam<Case> {};
+class NearEqualTexts : public testing::TestWithParam<KindInEncoding> {};
 
 // Every distance from none to past the width of the diagonal band, spread
 // over texts just long enough to take it; and at the ends and in the
 // middle, around that width.
 TEST_P(NearEqualTexts, EveryDistanceUpToPastTheDiagonalBand) {
-  const Case& c = GetParam();
+  const KindInEncoding& c = GetParam();
   for (int edits = 0; edits <= 70; ++edits) {
     SCOPED_TRACE(std::to_string(edits) + " edits spread");
     expect_oracle_distance(c.encoding,
@@ -194,7 +104,7 @@ TEST_P(NearEqualTexts, EveryDistanceUpToPastTheDiagonalBand) {
 // Distances around each doubling of the width, which the block passes
 // find after the diagonal band has given up.
 TEST_P(NearEqualTexts, DistancesAroundEachDoubling) {
-  const Case& c = GetParam();
+  const KindInEncoding& c = GetParam();
   for (const int edits : {127, 128, 129, 255, 256, 257, 511, 512, 513}) {
     SCOPED_TRACE(std::to_string(edits) + " edits spread");
     expect_oracle_distance(c.encoding,
@@ -206,7 +116,7 @@ TEST_P(NearEqualTexts, DistancesAroundEachDoubling) {
 // Long texts: just inside and just outside the band at 64 Ki code points,
 // and a few edits and one past the band at a mebibyte.
 TEST_P(NearEqualTexts, LongTexts) {
-  const Case& c = GetParam();
+  const KindInEncoding& c = GetParam();
   const struct {
     int length;
     int edits;
@@ -227,7 +137,8 @@ TEST_P(NearEqualTexts, LongTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndEncodings, NearEqualTexts,
-                         testing::ValuesIn(kCases), [](const auto& info) {
+                         testing::ValuesIn(sorvane_test::kKindsInEncodings),
+                         [](const auto& info) {
                            return case_name(info.param);
                          });
 
