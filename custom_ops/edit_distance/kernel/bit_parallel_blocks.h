@@ -77,11 +77,14 @@ inline std::int64_t band_lower_bound(
   return best;
 }
 
-// Whether column `column` lies in the last eighth of a text of
-// `text_length` elements, where a pass that would stop goes on to the end
-// for the upper bound it then gives.
-inline bool is_late(std::int64_t column, int text_length) {
-  return 8 * column > 7 * std::int64_t{text_length};
+// Whether column `column` lies in the second half of a text of
+// `text_length` elements. There a pass that finds its limit passed runs on
+// to its end instead of stopping: at most half a pass more, for the upper
+// bound its end gives, with which the next pass is exact. A pair whose
+// edits are bunched there would otherwise pay for a whole pass at every
+// try, each failing only at them.
+inline bool runs_to_the_end_from(std::int64_t column, int text_length) {
+  return 2 * column >= std::int64_t{text_length};
 }
 
 // Columns between two cut-off tests.
@@ -269,13 +272,6 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
     if (element >= text_length) break;
     // run_end is also the number of the last column advanced.
     const std::int64_t diagonal = run_end - excess;
-    // In the last eighth of the text the band stops narrowing and runs to
-    // the end, for the upper bound that then gives: an eighth of a pass at
-    // most, where a pair whose edits lie there would otherwise pay for one
-    // more try.
-    if (narrows && blocks_detail::is_late(run_end, text_length)) {
-      narrows = false;
-    }
     if (narrows) {
       // Blocks whose bound exceeds the limit leave at both ends.
       std::int64_t score = last_value;
@@ -294,7 +290,15 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         score -= blocks_detail::block_growth(
             columns[static_cast<std::size_t>(b)], pattern_length, b);
       }
-      if (kept_last < 0) return outcome(limit + 1, run_end);
+      if (kept_last < 0) {
+        if (!blocks_detail::runs_to_the_end_from(run_end, text_length)) {
+          return outcome(limit + 1, run_end);
+        }
+        // The rows that come closest to the limit stay, and the band
+        // grows back to its full width below them.
+        narrows = false;
+        continue;
+      }
       first = kept_first;
       last = kept_last;
       last_value = kept_last_value;

@@ -253,7 +253,7 @@ template <int kWords, typename Unit, typename Window>
     }
     return match;
   };
-  const bool may_cut = limit < text_length;
+  bool may_cut = limit < text_length;
   for (int element = 0; element < text_length;) {
     const int run_end = element + std::min(text_length - element,
                                            element < kDiagonalCutOffSpacingFrom
@@ -267,16 +267,18 @@ template <int kWords, typename Unit, typename Window>
     for (; element < run_end; ++element) {
       diagonal_detail::advance_diagonal<kWords>(state, edge_match(element));
     }
-    // In the last eighth the pass runs to its end instead, for the upper
-    // bound it gives (blocks_detail::is_late).
-    if (may_cut && element < text_length &&
-        !blocks_detail::is_late(element, text_length)) {
+    if (may_cut && element < text_length) {
       const std::int64_t bound = diagonal_detail::diagonal_lower_bound<kWords>(
           state, top_value(element), reach_up, pattern_length, text_length,
           element);
       if (bound > limit) {
-        return {static_cast<int>(std::min<std::int64_t>(bound, INT_MAX)),
-                element};
+        // In the second half the pass runs to its end instead, for the
+        // upper bound it gives (blocks_detail::runs_to_the_end_from).
+        if (!blocks_detail::runs_to_the_end_from(element, text_length)) {
+          return {static_cast<int>(std::min<std::int64_t>(bound, INT_MAX)),
+                  element};
+        }
+        may_cut = false;
       }
     }
   }
