@@ -528,7 +528,7 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
       // guess; a narrowing one stops only when it has proved the limit
       // passed.
       const int first_test =
-          std::clamp(static_cast<int>(c.text.size()) / 8, 16, 64);
+          std::clamp(static_cast<int>(c.text.size()) / 8, 8, 64);
       const bool gave_up = mode == bp::PassMode::kToTheEnd &&
                            banded.cut_at_column == first_test;
       if (limit >= expected && !gave_up) {

@@ -43,12 +43,18 @@ enum class Placement {
 
 const char* name_of(Placement placement) {
   switch (placement) {
-    case Placement::kEvenly: return "evenly";
-    case Placement::kAtTheStart: return "at the start";
-    case Placement::kAtTheEnd: return "at the end";
-    case Placement::kInTheMiddle: return "in the middle";
-    case Placement::kHalfAtEachEnd: return "half at each end";
-    default: return "insertions then deletions";
+    case Placement::kEvenly:
+      return "evenly";
+    case Placement::kAtTheStart:
+      return "at the start";
+    case Placement::kAtTheEnd:
+      return "at the end";
+    case Placement::kInTheMiddle:
+      return "in the middle";
+    case Placement::kHalfAtEachEnd:
+      return "half at each end";
+    default:
+      return "insertions then deletions";
   }
 }
 
@@ -123,8 +129,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {16384, 63},  {16384, 64},  {16384, 65},  {16384, 100},  {16384, 128},
-    {16384, 300}, {16384, 1000}, {65536, 64}, {65536, 300},  {65536, 1000},
+    {16384, 63},  {16384, 64},   {16384, 65}, {16384, 100}, {16384, 128},
+    {16384, 300}, {16384, 1000}, {65536, 64}, {65536, 300}, {65536, 1000},
 };
 
 const Placement kPlacements[] = {
@@ -178,17 +184,17 @@ std::int64_t whole_matrix_steps(const std::string& a, const std::string& b) {
   qorv::functor::block_match::BlockWords words(
       table, [&](int j) { return ids(text[j]); });
   std::int64_t steps = 0;
-  bp::banded_block_distance(text.size(), text.size(), text.size(),
-                            bp::PassMode::kNarrowing, words,
-                            *std::pmr::new_delete_resource(),
-                            bp::StepCount{&steps});
+  bp::banded_block_distance(
+      text.size(), text.size(), text.size(), bp::PassMode::kNarrowing, words,
+      *std::pmr::new_delete_resource(), bp::StepCount{&steps});
   return steps;
 }
 
 // Unrelated texts, whose distance needs the whole matrix: the tries before
 // the pass over it cost at most a tenth of it.
 TEST(LongPairWork, UnrelatedPairsPayLittleBeforeTheWholeMatrix) {
-  for (const int length : {65, 100, 256, 512, 1024, 1100, 2048, 4096, 16384}) {
+  for (const int length :
+       {65, 80, 100, 128, 200, 256, 512, 1024, 1100, 2048, 4096, 16384}) {
     const std::string a = random_text<std::string>(length, 'a', 26, 3);
     const std::string b = random_text<std::string>(length, 'a', 26, 4);
     std::int64_t steps = 0;

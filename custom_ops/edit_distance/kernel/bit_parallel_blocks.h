@@ -69,10 +69,33 @@ inline std::int64_t band_lower_bound(
   std::int64_t score = last_value;
   std::int64_t best = INT64_MAX;
   for (int b = last; b >= first; --b) {
-    best = std::min(best,
-                    block_lower_bound(b, score, pattern_length, diagonal));
-    score -= block_growth(columns[static_cast<std::size_t>(b)],
-                          pattern_length, b);
+    best =
+        std::min(best, block_lower_bound(b, score, pattern_length, diagonal));
+    score -=
+        block_growth(columns[static_cast<std::size_t>(b)], pattern_length, b);
+  }
+  return best;
+}
+
+// The same bound row by row, where band_lower_bound takes each block's
+// worst case: for the one early test of a short pattern's try, in whose
+// first columns a block's worst case says nothing.
+inline std::int64_t rows_lower_bound(
+    const std::pmr::vector<ColumnDeltas>& columns, int first, int last,
+    std::int64_t last_value, int pattern_length, std::int64_t diagonal) {
+  std::int64_t value = last_value;
+  std::int64_t best = INT64_MAX;
+  for (int b = last; b >= first; --b) {
+    const ColumnDeltas& column = columns[static_cast<std::size_t>(b)];
+    // Bit r holds the difference between rows 64b + r + 1 and 64b + r.
+    for (int r = rows_of_block(pattern_length, b) - 1; r >= 0; --r) {
+      const std::int64_t row = std::int64_t{kRowsPerBlock} * b + r + 1;
+      const std::int64_t finish =
+          row > diagonal ? row - diagonal : diagonal - row;
+      best = std::min(best, value + finish);
+      value -= static_cast<std::int64_t>((column.plus >> r) & 1) -
+               static_cast<std::int64_t>((column.minus >> r) & 1);
+    }
   }
   return best;
 }
@@ -96,14 +119,12 @@ inline constexpr int kCutOffInterval = 64;
 // beyond that, grown on at the same rate to the last column, is added, and
 // a quarter more for an uneven growth.
 inline std::int64_t projected_distance(std::int64_t passed, int text_length,
-                                       int cut_at_column,
-                                       std::int64_t excess) {
+                                       int cut_at_column, std::int64_t excess) {
   const std::int64_t gained = std::max<std::int64_t>(passed - excess, 1);
   return (excess + gained * text_length / cut_at_column) * 5 / 4;
 }
 
 }  // namespace blocks_detail
-
 
 // How a pass over a band goes on once it knows the distance exceeds its
 // limit, or guesses it.
@@ -116,10 +137,11 @@ enum class PassMode {
   // left over can still pay for.
   kNarrowing,
   // Runs to the last column, so that a distance above the limit is an
-  // upper bound, which makes the next pass exact; but gives up at its first
-  // test, as if cut off, when the cut-off bound has grown at more than twice
-  // the rate that the limit allows, as between unrelated texts: for short
-  // patterns, whose whole matrix costs little more than the band.
+  // upper bound, which makes the next pass exact; but gives up at its one
+  // test, after an eighth of the text, as if cut off, when the cut-off
+  // bound has gained beyond the length difference half as fast again as
+  // the slack allows, as between unrelated texts: for short patterns, whose
+  // whole matrix costs little more than the band.
   kToTheEnd,
 };
 
@@ -173,8 +195,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
                                          int columns_ahead) {
     const std::int64_t left =
         std::int64_t{kRowsPerBlock} * (last + 1) - column + excess;
-    return last_value + (left < 0 ? -left : left) <=
-           limit + 2 * columns_ahead;
+    return last_value + (left < 0 ? -left : left) <= limit + 2 * columns_ahead;
   };
 
   // Every block starts as in the first column, where row i holds i; the
@@ -194,8 +215,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   };
   const auto outcome = [&work, &steps](std::int64_t distance, int cut_at) {
     work.add(steps);
-    return BandOutcome{static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)),
-                       cut_at};
+    return BandOutcome{
+        static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)), cut_at};
   };
   words.rewind();
   // Text element `element` advances the matrix to column element + 1; no
@@ -206,13 +227,14 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // at most kCutOffInterval columns in, so that an unrelated pair pays
   // little for the try.
   const int first_test =
-      may_give_up ? std::clamp(text_length / 8, 16, blocks_detail::kCutOffInterval)
-                  : blocks_detail::kCutOffInterval;
+      may_give_up
+          ? std::clamp(text_length / 8, 8, blocks_detail::kCutOffInterval)
+          : blocks_detail::kCutOffInterval;
   for (int element = 0; element < text_length;) {
     const int run_end =
-        element + std::min(text_length - element,
-                           element == 0 ? first_test
-                                        : blocks_detail::kCutOffInterval);
+        element +
+        std::min(text_length - element,
+                 element == 0 ? first_test : blocks_detail::kCutOffInterval);
     while (element < run_end) {
       const std::int64_t column = std::int64_t{element} + 1;
       while (last + 1 < blocks && column + reach_down > last_row_of(last) &&
@@ -303,9 +325,12 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       last = kept_last;
       last_value = kept_last_value;
     } else if (may_give_up && run_end == first_test) {
-      const std::int64_t bound = blocks_detail::band_lower_bound(
+      const std::int64_t bound = blocks_detail::rows_lower_bound(
           columns, first, last, last_value, pattern_length, diagonal);
-      if (bound * text_length > 2 * std::int64_t{limit} * run_end) {
+      // The length difference is in the bound from the first column on;
+      // what it has gained beyond that is weighed against the slack.
+      const std::int64_t slack = limit - excess;
+      if (2 * (bound - excess) * text_length > 3 * slack * run_end) {
         return outcome(limit + 1, run_end);
       }
     }
@@ -330,18 +355,16 @@ inline bool settles(const BandOutcome& outcome, int limit) {
 // `start.first_limit` when an earlier pass over the pair gave it, else the
 // length difference plus a slack of a quarter of the pattern, at least 32
 // and at most 256. A pass cut off proves only that the distance exceeds
-// its limit: the next limit is at least double, more when the cut-off
-// bound grew fast enough to project it over at least an eighth of the
-// text, but never more than kLargestGrowth times: edits bunched at the
-// start make the first columns grow faster than the rest. A pass that runs to its end gives an
-// upper bound, which makes the next pass exact. A pass is tried only while
-// its band covers at most half of the pattern's blocks; beyond that one
-// pass over the whole matrix costs less than a try that might fail.
+// its limit: the next limit comes from next_limit. A pass that runs to its
+// end gives an upper bound, which makes the next pass exact. A pass is
+// tried only while its band covers at most half of the pattern's blocks;
+// beyond that one pass over the whole matrix costs less than a try that
+// might fail.
 //
 // A pattern of at most kTriesFrom elements makes one try that runs to its
-// end (PassMode::kToTheEnd): it is so short that the bound from a whole try
-// pays better than stopping early; and only a try whose band leaves some
-// blocks out.
+// end (PassMode::kToTheEnd), when its band covers at most half the pattern:
+// it is so short that the bound from a whole try pays better than stopping
+// early.
 inline constexpr int kTriesFrom = 1024;
 inline constexpr std::int64_t kLargestGrowth = 8;
 
@@ -382,13 +405,11 @@ int block_distance(int pattern_length, int text_length, Words& words,
   };
   // Every distance is at most text_length.
   int upper = std::min(text_length, start.upper);
-  std::int64_t limit =
-      start.first_limit > 0
-          ? start.first_limit
-          : excess + std::clamp(pattern_length / 4, 32, 256);
-  while (limit < upper &&
-         (long_pattern ? 2 * band_blocks(limit) <= blocks
-                       : band_blocks(limit) < blocks)) {
+  std::int64_t limit = start.first_limit > 0
+                           ? start.first_limit
+                           : excess + std::clamp(pattern_length / 4, 32, 256);
+  while (limit < upper && (long_pattern ? 2 * band_blocks(limit) <= blocks
+                                        : 2 * (limit + 1) <= pattern_length)) {
     const BandOutcome outcome = banded_block_distance(
         pattern_length, text_length, static_cast<int>(limit),
         long_pattern ? PassMode::kNarrowing : PassMode::kToTheEnd, words,

@@ -41,45 +41,36 @@ inline constexpr std::uint32_t kSmallAlphabetIds = 65;
 inline constexpr std::size_t kPlaneTableWordLimit = std::size_t{1} << 17;
 
 inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
-  const std::size_t words =
-      block_match::DenseTable::words_for(pattern_length, ids);
-  return words <= (ids <= kSmallAlphabetIds ? kDenseTableWordLimit
-                                            : kLargeAlphabetWordLimit);
+  const std::size_t words = block_match::DenseTable::words_for(pattern_length, ids);
+  return words <= (ids <= kSmallAlphabetIds ? kDenseTableWordLimit : kLargeAlphabetWordLimit);
 }
 
 template <typename Slice, typename Lookup>
-[[gnu::always_inline]] inline int word_distance(const Slice& pattern,
-                                                const Slice& text,
+[[gnu::always_inline]] inline int word_distance(const Slice& pattern, const Slice& text,
                                                 Lookup lookup) {
-  return single_word_distance(
-      pattern.size(), text.size(),
-      [lookup, &text](int j) { return lookup(text[j]); });
+  return single_word_distance(pattern.size(), text.size(),
+                              [lookup, &text](int j) { return lookup(text[j]); });
 }
 
 // A pattern of more than 64 elements, through any pattern ids.
 template <typename Slice, typename Ids, typename Work = Uncounted>
-int block_distance_by_ids(const Slice& pattern, const Slice& text,
-                          const Ids& ids, const BlockStart& start = {},
-                          Work work = {}) {
+int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& ids,
+                          const BlockStart& start = {}, Work work = {}) {
   std::pmr::memory_resource& resource = row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
     const block_match::DenseTable table(pattern, ids, resource);
     block_match::BlockWords words(table, id_of);
-    return block_distance(pattern.size(), text.size(), words, resource, start,
-                          work);
+    return block_distance(pattern.size(), text.size(), words, resource, start, work);
   }
   block_match::SparseTable table(pattern, ids, resource);
   block_match::BlockWords words(table, id_of);
-  return block_distance(pattern.size(), text.size(), words, resource, start,
-                        work);
+  return block_distance(pattern.size(), text.size(), words, resource, start, work);
 }
 
 template <typename Slice, typename Work = Uncounted>
-[[gnu::always_inline]] inline int byte_distance(const Slice& pattern,
-                                                const Slice& text,
-                                                const BlockStart& start = {},
-                                                Work work = {}) {
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
+                                                const BlockStart& start = {}, Work work = {}) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = word_match::ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -90,13 +81,11 @@ template <typename Slice, typename Work = Uncounted>
     const word_match::ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern),
-                               start, work);
+  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern), start, work);
 }
 
 template <typename Slice, typename Work = Uncounted>
-int equality_distance(const Slice& pattern, const Slice& text,
-                      Work work = {}) {
+int equality_distance(const Slice& pattern, const Slice& text, Work work = {}) {
   using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
   const Ids ids(pattern);
   if (pattern.size() <= word_match::kMaxPatternLength) {
@@ -137,8 +126,8 @@ int unit_table_distance(const Slice& pattern, const Slice& text) {
 // (has_wide_compares()): there a text unit is broadcast to a register in
 // one instruction, where SSE2 takes three.
 template <typename Match, typename Slice>
-__attribute__((target("avx2"))) int avx2_compared_distance(
-    const Slice& pattern, const Slice& text) {
+__attribute__((target("avx2"))) int avx2_compared_distance(const Slice& pattern,
+                                                           const Slice& text) {
   const Match match(pattern);
   return word_distance(pattern, text, match.lookup());
 }
@@ -153,9 +142,7 @@ __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
   const unit_compare::WideUnitCompare<typename Slice::Element> match(pattern);
   return single_word_distance(
       pattern.size(), text.size(),
-      [&match, &text](int j) __attribute__((target("avx2"))) {
-        return match(text[j]);
-      });
+      [&match, &text ](int j) __attribute__((target("avx2"))) { return match(text[j]); });
 }
 #endif
 
@@ -209,8 +196,8 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
 // BytePlaneTable), and a pattern too long for those (a plane table over
 // kPlaneTableWordLimit words) ids from a small hash table built for it.
 template <typename Slice, typename Work = Uncounted>
-int unit_distance(const Slice& pattern, const Slice& text,
-                  const BlockStart& start = {}, Work work = {}) {
+int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& start = {},
+                  Work work = {}) {
   using Unit = typename Slice::Element;
   if constexpr (unit_compare::kComparesUnits<Unit>) {
     if (pattern.size() <= word_match::kMaxPatternLength) {
@@ -229,12 +216,10 @@ int unit_distance(const Slice& pattern, const Slice& text,
     std::pmr::memory_resource& resource = row_memory();
     PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
-    return block_distance(pattern.size(), text.size(), words, resource, start,
-                          work);
+    return block_distance(pattern.size(), text.size(), words, resource, start, work);
   }
-  return block_distance_by_ids(
-      pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()), start,
-      work);
+  return block_distance_by_ids(pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()),
+                               start, work);
 }
 
 // The tries of diagonal bands over a pair (diagonal_band.h): either the
@@ -255,8 +240,8 @@ struct DiagonalTries {
 // matrix. A band that runs to its end gives an upper bound, for which the
 // narrowest band that holds it is exact.
 template <typename Unit, typename Work>
-DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
-                             const Unit* text, int text_length, Work work) {
+DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length, const Unit* text,
+                             int text_length, Work work) {
   const int excess = text_length - pattern_length;
   const int blocks = blocks_detail::blocks_of(pattern_length);
   const auto worth_trying = [blocks](int words) {
@@ -265,8 +250,8 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
   DiagonalTries tries;
   for (int words = diagonal_words_holding(excess, 1); worth_trying(words);) {
     const int limit = 64 * words - 1;
-    const BandOutcome outcome = diagonal_band_of(
-        words, pattern, pattern_length, text, text_length, limit, work);
+    const BandOutcome outcome =
+        diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work);
     if (settles(outcome, limit)) {
       tries.distance = outcome.distance;
       return tries;
@@ -276,16 +261,14 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length,
       tries.start.first_limit = outcome.distance;
       const int exact = diagonal_words_holding(outcome.distance, words);
       if (worth_trying(exact)) {
-        tries.distance =
-            diagonal_band_of(exact, pattern, pattern_length, text, text_length,
-                             64 * exact - 1, work)
-                .distance;
+        tries.distance = diagonal_band_of(exact, pattern, pattern_length, text, text_length,
+                                          64 * exact - 1, work)
+                             .distance;
       }
       return tries;
     }
     tries.start.first_limit =
-        next_limit(limit, outcome.distance, outcome.cut_at_column,
-                   pattern_length, text_length);
+        next_limit(limit, outcome.distance, outcome.cut_at_column, pattern_length, text_length);
     words = diagonal_words_holding(tries.start.first_limit, words);
   }
   return tries;
@@ -302,8 +285,8 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work = {}) {
   BlockStart start;
   if constexpr (window_match::kMatchesWindows<Element>) {
     if (pattern.size() > kDiagonalBandFrom) {
-      const DiagonalTries tries = diagonal_tries(
-          &pattern[0], pattern.size(), &text[0], text.size(), work);
+      const DiagonalTries tries =
+          diagonal_tries(&pattern[0], pattern.size(), &text[0], text.size(), work);
       if (tries.distance >= 0) return tries.distance;
       start = tries.start;
     }
@@ -321,17 +304,15 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work = {}) {
 // callers that have cut the common prefix and suffix already, or most of
 // it, and would pay more for looking again than for what it would save.
 template <typename T, typename Work = Uncounted>
-int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b,
-                   Work work = {}) {
+int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work work = {}) {
   const bool a_is_shorter = a.size() <= b.size();
   const SequenceSlice<T>& shorter = a_is_shorter ? a : b;
   const SequenceSlice<T>& longer = a_is_shorter ? b : a;
   if (shorter.size() == 0) return longer.size();
   // One word holds both sides' rows: the longer side becomes the pattern,
   // so that the loop runs once per element of the shorter side.
-  return longer.size() <= word_match::kMaxPatternLength
-             ? slice_distance(longer, shorter, work)
-             : slice_distance(shorter, longer, work);
+  return longer.size() <= word_match::kMaxPatternLength ? slice_distance(longer, shorter, work)
+                                                        : slice_distance(shorter, longer, work);
 }
 
 // Distance between two sequences of at most 2,147,483,647 elements each;
@@ -339,10 +320,9 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b,
 template <typename T, typename Work = Uncounted>
 int sequence_distance(const T& a, const T& b, Work work = {}) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
-  return sides_distance(
-      SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
-      SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
-      work);
+  return sides_distance(SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
+                        SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
+                        work);
 }
 
 }  // namespace qorv::functor::bit_parallel

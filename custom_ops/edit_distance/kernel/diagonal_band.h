@@ -57,8 +57,8 @@ std::array<std::uint64_t, kWords> bits_below(int bit) {
   std::array<std::uint64_t, kWords> bits{};
   for (int w = 0; w < kWords; ++w) {
     const int in_word = std::clamp(bit - 64 * w, 0, 64);
-    bits[w] = in_word == 64 ? ~std::uint64_t{0}
-                            : (std::uint64_t{1} << in_word) - 1;
+    bits[w] =
+        in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1;
   }
   return bits;
 }
@@ -243,10 +243,10 @@ template <int kWords, typename Unit, typename Window>
       } else if (at < 0) {
         match[w] = at > -64 ? window(pattern, unit) << -at : 0;
       } else if (past_end > 0) {
-        match[w] = past_end < 64
-                       ? window(pattern + (pattern_length - 64), unit) >>
-                             past_end
-                       : 0;
+        match[w] =
+            past_end < 64
+                ? window(pattern + (pattern_length - 64), unit) >> past_end
+                : 0;
       } else {
         match[w] = window(pattern + at, unit);
       }
@@ -267,7 +267,10 @@ template <int kWords, typename Unit, typename Window>
     for (; element < run_end; ++element) {
       diagonal_detail::advance_diagonal<kWords>(state, edge_match(element));
     }
-    if (may_cut && element < text_length) {
+    // No test before column `limit` can pass the limit: the band's row on
+    // the last column's diagonal holds at most the column's number and has
+    // nothing left to pay.
+    if (may_cut && element < text_length && element > limit) {
       const std::int64_t bound = diagonal_detail::diagonal_lower_bound<kWords>(
           state, top_value(element), reach_up, pattern_length, text_length,
           element);
@@ -298,24 +301,23 @@ template <int kWords, typename Unit, typename Window>
 // form as diagonal_band_pass without its window.
 template <int kWords, typename Unit>
 BandOutcome scalar_diagonal_band(const Unit* pattern, int pattern_length,
-                                 const Unit* text, int text_length,
-                                 int limit) {
-  return diagonal_band_pass<kWords>(
-      pattern, pattern_length, text, text_length, limit,
-      [](const Unit* at, Unit unit) {
-        return window_match::scalar_window(at, unit);
-      });
+                                 const Unit* text, int text_length, int limit) {
+  return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
+                                    limit, [](const Unit* at, Unit unit) {
+                                      return window_match::scalar_window(at,
+                                                                         unit);
+                                    });
 }
 
 #if defined(__x86_64__)
 template <int kWords, typename Unit>
 BandOutcome sse2_diagonal_band(const Unit* pattern, int pattern_length,
                                const Unit* text, int text_length, int limit) {
-  return diagonal_band_pass<kWords>(
-      pattern, pattern_length, text, text_length, limit,
-      [](const Unit* at, Unit unit) {
-        return window_match::sse2_window(at, unit);
-      });
+  return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
+                                    limit, [](const Unit* at, Unit unit) {
+                                      return window_match::sse2_window(at,
+                                                                       unit);
+                                    });
 }
 
 template <int kWords, typename Unit>
@@ -381,18 +383,17 @@ inline int diagonal_words_holding(std::int64_t limit, int from) {
 // its word steps counted in `work`: every column of the pass takes `words`
 // of them.
 template <typename Unit, typename Work>
-BandOutcome diagonal_band_of(int words, const Unit* pattern,
-                             int pattern_length, const Unit* text,
-                             int text_length, int limit, Work work) {
+BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
+                             const Unit* text, int text_length, int limit,
+                             Work work) {
   using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
   constexpr Pass kPasses[] = {&diagonal_band<1, Unit>, &diagonal_band<2, Unit>,
                               &diagonal_band<3, Unit>, &diagonal_band<4, Unit>,
                               &diagonal_band<6, Unit>, &diagonal_band<8, Unit>};
   const int* const width = std::find(std::begin(kDiagonalBandWidths),
                                      std::end(kDiagonalBandWidths), words);
-  const BandOutcome outcome =
-      kPasses[width - std::begin(kDiagonalBandWidths)](
-          pattern, pattern_length, text, text_length, limit);
+  const BandOutcome outcome = kPasses[width - std::begin(kDiagonalBandWidths)](
+      pattern, pattern_length, text, text_length, limit);
   const int columns =
       outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
   work.add(std::int64_t{words} * columns);
