@@ -633,7 +633,9 @@ std::vector<DiagonalBuild<Unit>> diagonal_builds() {
   add_diagonal_builds<2>(builds);
   add_diagonal_builds<3>(builds);
   add_diagonal_builds<4>(builds);
+  add_diagonal_builds<5>(builds);
   add_diagonal_builds<6>(builds);
+  add_diagonal_builds<7>(builds);
   add_diagonal_builds<8>(builds);
   return builds;
 }

@@ -230,7 +230,7 @@ struct DiagonalTries {
   BlockStart start;
 };
 
-// Bands of 1 to 8 words (kDiagonalBandWidths), from the narrowest that
+// Bands of 1 to kWidestDiagonalBand words, from the narrowest that
 // holds the length difference, each try's limit at least double the last
 // (next_limit): all tries together cost at most about twice the last, and
 // a pair of distance up to 511 needs no table at all. A band of `words`

@@ -4,7 +4,6 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <iterator>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
@@ -364,22 +363,15 @@ BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
 #endif
 }
 
-// The widths of band that diagonal_band_of runs, in words: each at most
-// half as wide again as the one before from three words on, so that the
-// narrowest that holds a distance costs at most about a third more than
-// the band it needs.
-inline constexpr int kDiagonalBandWidths[] = {1, 2, 3, 4, 6, 8};
-
-// The narrowest width of band that holds `limit`, from `from` words on;
-// more than kWidestDiagonalBand when none does.
+// The narrowest band, from `from` words on, that holds `limit`; more than
+// kWidestDiagonalBand words when none does.
 inline int diagonal_words_holding(std::int64_t limit, int from) {
-  for (const int words : kDiagonalBandWidths) {
-    if (words >= from && 64 * std::int64_t{words} - 1 >= limit) return words;
-  }
-  return kWidestDiagonalBand + 1;
+  const std::int64_t needed = (limit + 1 + 63) / 64;
+  return static_cast<int>(std::clamp<std::int64_t>(
+      std::max<std::int64_t>(needed, from), 1, kWidestDiagonalBand + 1));
 }
 
-// diagonal_band for a band of `words` words (one of kDiagonalBandWidths),
+// diagonal_band for a band of `words` words, 1 to kWidestDiagonalBand,
 // its word steps counted in `work`: every column of the pass takes `words`
 // of them.
 template <typename Unit, typename Work>
@@ -387,13 +379,12 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
                              Work work) {
   using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
-  constexpr Pass kPasses[] = {&diagonal_band<1, Unit>, &diagonal_band<2, Unit>,
-                              &diagonal_band<3, Unit>, &diagonal_band<4, Unit>,
-                              &diagonal_band<6, Unit>, &diagonal_band<8, Unit>};
-  const int* const width = std::find(std::begin(kDiagonalBandWidths),
-                                     std::end(kDiagonalBandWidths), words);
-  const BandOutcome outcome = kPasses[width - std::begin(kDiagonalBandWidths)](
-      pattern, pattern_length, text, text_length, limit);
+  constexpr Pass kPasses[kWidestDiagonalBand] = {
+      &diagonal_band<1, Unit>, &diagonal_band<2, Unit>, &diagonal_band<3, Unit>,
+      &diagonal_band<4, Unit>, &diagonal_band<5, Unit>, &diagonal_band<6, Unit>,
+      &diagonal_band<7, Unit>, &diagonal_band<8, Unit>};
+  const BandOutcome outcome =
+      kPasses[words - 1](pattern, pattern_length, text, text_length, limit);
   const int columns =
       outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
   work.add(std::int64_t{words} * columns);
