@@ -77,27 +77,33 @@ inline std::int64_t band_lower_bound(
   return best;
 }
 
-// The same bound row by row, where band_lower_bound takes each block's
-// worst case: for the one early test of a short pattern's try, in whose
-// first columns a block's worst case says nothing.
-inline std::int64_t rows_lower_bound(
+// What finishing costs at least from the band's row nearest the last
+// column's diagonal `diagonal`, plus that row's value: the cost of the
+// alignment through that row, if it is the best. For the one early test
+// of a short pattern's try, in whose first columns band_lower_bound, which
+// takes each block's worst case, says nothing; a few operations a block.
+inline std::int64_t diagonal_row_cost(
     const std::pmr::vector<ColumnDeltas>& columns, int first, int last,
     std::int64_t last_value, int pattern_length, std::int64_t diagonal) {
+  const std::int64_t top = std::int64_t{kRowsPerBlock} * first;
+  const std::int64_t bottom =
+      std::int64_t{kRowsPerBlock} * last + rows_of_block(pattern_length, last);
+  const std::int64_t row = std::clamp(diagonal, top, bottom);
   std::int64_t value = last_value;
-  std::int64_t best = INT64_MAX;
   for (int b = last; b >= first; --b) {
     const ColumnDeltas& column = columns[static_cast<std::size_t>(b)];
-    // Bit r holds the difference between rows 64b + r + 1 and 64b + r.
-    for (int r = rows_of_block(pattern_length, b) - 1; r >= 0; --r) {
-      const std::int64_t row = std::int64_t{kRowsPerBlock} * b + r + 1;
-      const std::int64_t finish =
-          row > diagonal ? row - diagonal : diagonal - row;
-      best = std::min(best, value + finish);
-      value -= static_cast<std::int64_t>((column.plus >> r) & 1) -
-               static_cast<std::int64_t>((column.minus >> r) & 1);
-    }
+    const std::int64_t above = std::int64_t{kRowsPerBlock} * b;
+    // Bit r holds the difference between rows above + r + 1 and above + r.
+    const int rows = rows_of_block(pattern_length, b);
+    const int from = static_cast<int>(std::max<std::int64_t>(row - above, 0));
+    if (from >= rows) break;
+    const std::uint64_t below_row =
+        (~std::uint64_t{0} >> (64 - rows)) & (~std::uint64_t{0} << from);
+    value -=
+        count_difference(column.plus & below_row, column.minus & below_row);
+    if (from > 0) break;
   }
-  return best;
+  return value + (row > diagonal ? row - diagonal : diagonal - row);
 }
 
 // Whether column `column` lies in the second half of a text of
@@ -138,10 +144,11 @@ enum class PassMode {
   kNarrowing,
   // Runs to the last column, so that a distance above the limit is an
   // upper bound, which makes the next pass exact; but gives up at its one
-  // test, after an eighth of the text, as if cut off, when the cut-off
-  // bound has gained beyond the length difference half as fast again as
-  // the slack allows, as between unrelated texts: for short patterns, whose
-  // whole matrix costs little more than the band.
+  // test, after an eighth of the text, as if cut off, when the cost through
+  // the row on the last column's diagonal has gained beyond the length
+  // difference twice as fast as the slack allows, as between unrelated
+  // texts: for short patterns, whose whole matrix costs little more than
+  // the band.
   kToTheEnd,
 };
 
@@ -325,12 +332,12 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       last = kept_last;
       last_value = kept_last_value;
     } else if (may_give_up && run_end == first_test) {
-      const std::int64_t bound = blocks_detail::rows_lower_bound(
+      const std::int64_t bound = blocks_detail::diagonal_row_cost(
           columns, first, last, last_value, pattern_length, diagonal);
       // The length difference is in the bound from the first column on;
       // what it has gained beyond that is weighed against the slack.
       const std::int64_t slack = limit - excess;
-      if (2 * (bound - excess) * text_length > 3 * slack * run_end) {
+      if ((bound - excess) * text_length > 2 * slack * run_end) {
         return outcome(limit + 1, run_end);
       }
     }
