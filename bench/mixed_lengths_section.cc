@@ -1,4 +1,4 @@
-// Part E of the row benchmark: rows of mixed lengths on 8 threads, as a
+// Section F of the row benchmark: rows of mixed lengths on 8 threads, as a
 // host runs a column whose texts have every length. In each round every
 // thread runs 32 short rows, then one long row; the long kind rotates over
 // threads and rounds, so that each kind runs beside all the others. Each
@@ -75,7 +75,7 @@ std::vector<CheckedRow> short_rows(RandomTexts& texts, CheckTally& tally) {
 
 CheckedRow edited_cjk(RandomTexts& texts, int units, CheckTally& tally) {
   const TextKind& cjk = text_kinds()[kCjkKind];
-  std::fprintf(stderr, "E: checking CJK pairs of %d units\n", units);
+  std::fprintf(stderr, "F: checking CJK pairs of %d units\n", units);
   RowSet set = checked_set(
       {exact_pair(texts, cjk, PairSize{units}, PairShape::kEdited)},
       Encoding::kUtf8);
@@ -349,7 +349,7 @@ void time_mixed_lengths(const Builds& builds, CheckTally& tally) {
   // First, while the library has kept nothing from this section's rows.
   std::vector<long> growth_kib;
   for (const PluginBuild* build : all) {
-    std::fprintf(stderr, "E: resident growth over a mixed pass on %s\n",
+    std::fprintf(stderr, "F: resident growth over a mixed pass on %s\n",
                  build->label().c_str());
     growth_kib.push_back(mixed_pass_growth_kib(*build, work));
   }
@@ -359,7 +359,7 @@ void time_mixed_lengths(const Builds& builds, CheckTally& tally) {
                       passes.size(),
                       std::vector<KindSamples>(work.long_rows.size())));
   for (int cycle = 0; cycle < kCycles; ++cycle) {
-    std::fprintf(stderr, "E: cycle %d of %d\n", cycle + 1, kCycles);
+    std::fprintf(stderr, "F: cycle %d of %d\n", cycle + 1, kCycles);
     for (std::size_t p = 0; p < passes.size(); ++p) {
       for (std::size_t b = 0; b < all.size(); ++b) {
         add_round_means(run_pass(*all[b], work, passes[p]), samples[b][p]);
