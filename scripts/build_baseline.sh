@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds libsorvane.so as it was at COMMIT (by default the last commit before
-# the current distance work) into build-baseline/, for the row benchmark's
+# Builds libsorvane.so as it was at COMMIT (required: any name of a commit
+# that git rev-parse takes) into build-baseline/, for the row benchmark's
 # --baseline:
-#   bash scripts/build_baseline.sh [COMMIT]
+#   bash scripts/build_baseline.sh COMMIT
 #   build/bench/edit_distance_row_bench \
 #     --baseline build-baseline/libsorvane.so
 # The commit's files are exported with `git archive` into a cache outside
@@ -11,7 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
-commit="${1:-90c6a6d500da02badeec182ac879730b9864bfde}"
+if [[ $# -ne 1 || -z $1 ]]; then
+  echo "usage: bash scripts/build_baseline.sh COMMIT" >&2
+  exit 2
+fi
+commit="$1"
 
 bash scripts/install_deps.sh >&2
 
