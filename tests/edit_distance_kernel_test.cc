@@ -596,47 +596,37 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
 // long, and long enough that most windows lie inside the pattern; and
 // pairs whose best alignment runs along the band's edges.
 template <typename Unit>
-using DiagonalPass = qorv::functor::bit_parallel::BandOutcome (*)(
-    const Unit*, int, const Unit*, int, int);
-
-template <typename Unit>
 struct DiagonalBuild {
   std::string name;
   int words;
-  DiagonalPass<Unit> pass;
+  qorv::functor::bit_parallel::DiagonalBandBuild<Unit> build;
 };
 
+// The picked build, and every build of the band's table that this
+// processor runs.
 template <int kWords, typename Unit>
 void add_diagonal_builds(std::vector<DiagonalBuild<Unit>>& builds) {
   namespace bp = qorv::functor::bit_parallel;
-  const auto add = [&builds](const char* name, DiagonalPass<Unit> pass) {
-    builds.push_back({std::string(name) + " x" + std::to_string(kWords),
-                      kWords, pass});
-  };
-  add("picked", &bp::diagonal_band<kWords, Unit>);
-  add("scalar", &bp::scalar_diagonal_band<kWords, Unit>);
-#if defined(__x86_64__)
-  add("sse2", &bp::sse2_diagonal_band<kWords, Unit>);
-  if (qorv::functor::unit_compare::has_wide_compares()) {
-    add("avx2", &bp::avx2_diagonal_band<kWords, Unit>);
+  const std::string width = " x" + std::to_string(kWords);
+  builds.push_back(
+      {"picked" + width, kWords, {"picked", true, &bp::diagonal_band<kWords, Unit>}});
+  for (const bp::DiagonalBandBuild<Unit>& build :
+       bp::diagonal_band_builds<kWords, Unit>()) {
+    if (build.runs_here) builds.push_back({build.name + width, kWords, build});
   }
-  if (qorv::functor::window_match::has_avx512_windows()) {
-    add("avx512", &bp::avx512_diagonal_band<kWords, Unit>);
-  }
-#endif
 }
 
 template <typename Unit>
 std::vector<DiagonalBuild<Unit>> diagonal_builds() {
   std::vector<DiagonalBuild<Unit>> builds;
-  add_diagonal_builds<1>(builds);
-  add_diagonal_builds<2>(builds);
-  add_diagonal_builds<3>(builds);
-  add_diagonal_builds<4>(builds);
-  add_diagonal_builds<5>(builds);
-  add_diagonal_builds<6>(builds);
-  add_diagonal_builds<7>(builds);
-  add_diagonal_builds<8>(builds);
+  add_diagonal_builds<1, Unit>(builds);
+  add_diagonal_builds<2, Unit>(builds);
+  add_diagonal_builds<3, Unit>(builds);
+  add_diagonal_builds<4, Unit>(builds);
+  add_diagonal_builds<5, Unit>(builds);
+  add_diagonal_builds<6, Unit>(builds);
+  add_diagonal_builds<7, Unit>(builds);
+  add_diagonal_builds<8, Unit>(builds);
   return builds;
 }
 
@@ -684,7 +674,7 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
     if (n - m > 64 * build.words - 1) continue;
     for (const int limit : limits_to_check(n - m, build.words)) {
       const qorv::functor::bit_parallel::BandOutcome outcome =
-          build.pass(p.data(), m, t.data(), n, limit);
+          build.build.pass(p.data(), m, t.data(), n, limit);
       const std::string context = where + " " + build.name + ", " +
                                   std::to_string(sizeof(Unit) * 8) +
                                   "-bit, limit " + std::to_string(limit);

@@ -17,6 +17,7 @@
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
 #include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
+#include "custom_ops/edit_distance/processor/processor_features.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns. Once
 // the common prefix and suffix are gone, one sequence is the pattern, whose
@@ -123,7 +124,7 @@ int unit_table_distance(const Slice& pattern, const Slice& text) {
 
 #if defined(__x86_64__)
 // The AVX2 build of unit_compare_distance, for where the processor has it
-// (has_wide_compares()): there a text unit is broadcast to a register in
+// (processor::features().avx2): there a text unit is broadcast to a register in
 // one instruction, where SSE2 takes three.
 template <typename Match, typename Slice>
 __attribute__((target("avx2"))) int avx2_compared_distance(const Slice& pattern,
@@ -133,7 +134,7 @@ __attribute__((target("avx2"))) int avx2_compared_distance(const Slice& pattern,
 }
 
 // 16-bit units against a pattern of at most 64 and no shorter than the
-// text, by WideUnitCompare; only where has_wide_compares(). This function
+// text, by WideUnitCompare; only where processor::features().avx2. This function
 // and the lookup it hands the column loop are compiled for AVX2, so that
 // the comparisons are inlined into the loop.
 template <typename Slice>
@@ -151,7 +152,7 @@ __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
 template <typename Match, typename Slice>
 int unit_compare_distance(const Slice& pattern, const Slice& text) {
 #if defined(__x86_64__)
-  if (unit_compare::has_wide_compares()) {
+  if (processor::features().avx2) {
     return avx2_compared_distance<Match>(pattern, text);
   }
 #endif
@@ -180,7 +181,7 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
       return unit_compare_distance<Word>(pattern, text);
     }
 #if defined(__x86_64__)
-    if (unit_compare::has_wide_compares()) {
+    if (processor::features().avx2) {
       return wide_compared_distance(pattern, text);
     }
 #endif

@@ -8,8 +8,8 @@
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
-#include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
 #include "custom_ops/edit_distance/kernel/window_match.h"
+#include "custom_ops/edit_distance/processor/processor_features.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -342,25 +342,62 @@ __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
 }
 #endif
 
+// A build of the band for one instruction set, and whether this processor
+// runs it.
+template <typename Unit>
+struct DiagonalBandBuild {
+  using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
+  const char* name;
+  bool runs_here;
+  Pass pass;
+};
+
+// How many builds of the band there are for this target.
+#if defined(__x86_64__)
+inline constexpr int kDiagonalBandBuilds = 4;
+#else
+inline constexpr int kDiagonalBandBuilds = 1;
+#endif
+
+// The builds of the band of kWords words, widest compares first: the table
+// that diagonal_band picks from and the tests run.
+template <int kWords, typename Unit>
+std::array<DiagonalBandBuild<Unit>, kDiagonalBandBuilds>
+diagonal_band_builds() {
+#if defined(__x86_64__)
+  const processor::Features& features = processor::features();
+  return {{
+      {"avx512", features.avx512bw_and_bmi,
+       &avx512_diagonal_band<kWords, Unit>},
+      {"avx2", features.avx2, &avx2_diagonal_band<kWords, Unit>},
+      {"sse2", true, &sse2_diagonal_band<kWords, Unit>},
+      {"scalar", true, &scalar_diagonal_band<kWords, Unit>},
+  }};
+#else
+  return {{{"scalar", true, &scalar_diagonal_band<kWords, Unit>}}};
+#endif
+}
+
+// The build of the band that diagonal_band runs: the first of
+// diagonal_band_builds that this processor runs, picked once.
+template <int kWords, typename Unit>
+typename DiagonalBandBuild<Unit>::Pass picked_diagonal_band() {
+  static const typename DiagonalBandBuild<Unit>::Pass picked = [] {
+    for (const DiagonalBandBuild<Unit>& build :
+         diagonal_band_builds<kWords, Unit>()) {
+      if (build.runs_here) return build.pass;
+    }
+    return &scalar_diagonal_band<kWords, Unit>;
+  }();
+  return picked;
+}
+
 // diagonal_band_pass by the widest compares the processor has.
 template <int kWords, typename Unit>
 BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
                           const Unit* text, int text_length, int limit) {
-#if defined(__x86_64__)
-  if (window_match::has_avx512_windows()) {
-    return avx512_diagonal_band<kWords>(pattern, pattern_length, text,
-                                        text_length, limit);
-  }
-  if (unit_compare::has_wide_compares()) {
-    return avx2_diagonal_band<kWords>(pattern, pattern_length, text,
-                                      text_length, limit);
-  }
-  return sse2_diagonal_band<kWords>(pattern, pattern_length, text, text_length,
-                                    limit);
-#else
-  return scalar_diagonal_band<kWords>(pattern, pattern_length, text,
-                                      text_length, limit);
-#endif
+  return picked_diagonal_band<kWords, Unit>()(pattern, pattern_length, text,
+                                              text_length, limit);
 }
 
 // The narrowest band, from `from` words on, that holds `limit`; more than

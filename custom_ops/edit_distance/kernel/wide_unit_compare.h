@@ -13,15 +13,13 @@
 // UnitCompare finds them but sixteen units to a 256-bit register (AVX2):
 // half the operations per text unit, which brings a text no longer than
 // the pattern below the cost of clearing and filling a 64-bit unit table.
-// AVX2 is not part of the baseline target: callers ask has_wide_compares()
-// at run time and use the class only inside functions compiled for AVX2
+// AVX2 is not part of the baseline target: callers ask
+// processor::features().avx2 at run time and use the class only inside functions compiled for AVX2
 // (target("avx2")), calling it directly, not through a function object, so
 // that its instructions can be inlined there.
 namespace qorv::functor::unit_compare {
 
 #if defined(__x86_64__)
-
-inline bool has_wide_compares() { return __builtin_cpu_supports("avx2"); }
 
 template <typename Unit>
 class WideUnitCompare {
@@ -86,10 +84,6 @@ class WideUnitCompare {
 
   __m256i registers_[4];
 };
-
-#else
-
-inline bool has_wide_compares() { return false; }
 
 #endif
 

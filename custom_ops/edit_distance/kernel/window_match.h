@@ -99,7 +99,8 @@ avx2_window(const Unit* window, Unit element) {
 }
 
 // All 64 elements in one or two 512-bit registers; only inside functions
-// compiled for AVX-512BW, where the processor has it (has_avx512_windows).
+// compiled for AVX-512BW, where the processor has it
+// (processor::features().avx512bw_and_bmi).
 template <typename Unit>
 [[gnu::always_inline]] __attribute__((target("avx512bw"))) inline std::uint64_t
 avx512_window(const Unit* window, Unit element) {
@@ -114,12 +115,6 @@ avx512_window(const Unit* window, Unit element) {
         _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(window + 32), unit);
     return low | high << 32;
   }
-}
-
-// Whether the processor runs avx512_window, and the bit manipulation
-// instructions that its callers are compiled for.
-inline bool has_avx512_windows() {
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi");
 }
 
 #endif

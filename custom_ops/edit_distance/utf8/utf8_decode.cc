@@ -1,3 +1,4 @@
+#include "custom_ops/edit_distance/processor/processor_features.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 
 #include <array>
@@ -1097,8 +1098,7 @@ std::atomic<Decoder> chosen_decoder{decode_first};
 std::size_t decode_first(std::string_view text, char16_t* units) {
   Decoder decoder = decode_scalar;
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) decoder = decode_wide;
+  if (processor::features().ssse3) decoder = decode_wide;
 #endif
   chosen_decoder.store(decoder, std::memory_order_relaxed);
   return decoder(text, units);
