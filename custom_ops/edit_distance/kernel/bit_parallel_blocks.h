@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
+#include <type_traits>
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
@@ -242,62 +243,76 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         element +
         std::min(text_length - element,
                  element == 0 ? first_test : blocks_detail::kCutOffInterval);
-    while (element < run_end) {
-      const std::int64_t column = std::int64_t{element} + 1;
-      while (last + 1 < blocks && column + reach_down > last_row_of(last) &&
-             (!narrows || may_enter(element, last_value, last, 1))) {
-        // Entering the band: each row one more than the row above it.
-        ++last;
-        columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
-        last_value += rows_of_block(pattern_length, last);
-      }
-      while (first <= last && column - reach_up > last_row_of(first)) ++first;
-      if (first > last) return outcome(limit + 1, element);
-      const std::uint64_t last_bottom =
-          last + 1 < blocks ? kBottomRow : final_bottom;
-      const auto match = words(element, first, last);
-      // Two columns with the same blocks go together, the second one block
-      // behind the first: each block's step waits for the block above it,
-      // and the two chains of steps run side by side.
-      const bool next_has_same_blocks =
-          element + 1 < run_end &&
-          !(last + 1 < blocks && column + 1 + reach_down > last_row_of(last) &&
-            (!narrows || may_enter(element, last_value, last, 2))) &&
-          !(column + 1 - reach_up > last_row_of(first));
-      if (!next_has_same_blocks) {
+    // Columns up to run_end; false when a gated band has lost every
+    // block. Compiled apart for a band whose entering rows are gated, so
+    // that a pass that does not narrow pays nothing for it.
+    const auto advance_run = [&](auto gated) __attribute__((always_inline)) {
+      constexpr bool kGated = decltype(gated)::value;
+      while (element < run_end) {
+        const std::int64_t column = std::int64_t{element} + 1;
+        while (last + 1 < blocks && column + reach_down > last_row_of(last) &&
+               (!kGated || may_enter(element, last_value, last, 1))) {
+          // Entering the band: each row one more than the row above it.
+          ++last;
+          columns[static_cast<std::size_t>(last)] = ColumnDeltas{};
+          last_value += rows_of_block(pattern_length, last);
+        }
+        while ((!kGated || first <= last) &&
+               column - reach_up > last_row_of(first)) {
+          ++first;
+        }
+        if (kGated && first > last) return false;
+        const std::uint64_t last_bottom =
+            last + 1 < blocks ? kBottomRow : final_bottom;
+        const auto match = words(element, first, last);
+        // Two columns with the same blocks go together, the second one block
+        // behind the first: each block's step waits for the block above it,
+        // and the two chains of steps run side by side.
+        const bool next_has_same_blocks =
+            element + 1 < run_end &&
+            !(last + 1 < blocks &&
+              column + 1 + reach_down > last_row_of(last) &&
+              (!kGated || may_enter(element, last_value, last, 2))) &&
+            !(column + 1 - reach_up > last_row_of(first));
+        if (!next_has_same_blocks) {
+          int delta = 1;
+          for (int b = first; b < last; ++b) {
+            delta = advance(columns[static_cast<std::size_t>(b)], match[b],
+                            delta, kBottomRow);
+          }
+          last_value += advance(columns[static_cast<std::size_t>(last)],
+                                match[last], delta, last_bottom);
+          count(last - first + 1);
+          ++element;
+          continue;
+        }
+        const auto next_match = words(element + 1, first, last);
         int delta = 1;
+        int next_delta = 1;
         for (int b = first; b < last; ++b) {
           delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
                           kBottomRow);
+          if (b > first) {
+            next_delta = advance(columns[static_cast<std::size_t>(b - 1)],
+                                 next_match[b - 1], next_delta, kBottomRow);
+          }
         }
         last_value += advance(columns[static_cast<std::size_t>(last)],
                               match[last], delta, last_bottom);
-        count(last - first + 1);
-        ++element;
-        continue;
-      }
-      const auto next_match = words(element + 1, first, last);
-      int delta = 1;
-      int next_delta = 1;
-      for (int b = first; b < last; ++b) {
-        delta = advance(columns[static_cast<std::size_t>(b)], match[b], delta,
-                        kBottomRow);
-        if (b > first) {
-          next_delta = advance(columns[static_cast<std::size_t>(b - 1)],
-                               next_match[b - 1], next_delta, kBottomRow);
+        if (last > first) {
+          next_delta = advance(columns[static_cast<std::size_t>(last - 1)],
+                               next_match[last - 1], next_delta, kBottomRow);
         }
+        last_value += advance(columns[static_cast<std::size_t>(last)],
+                              next_match[last], next_delta, last_bottom);
+        count(2 * (last - first + 1));
+        element += 2;
       }
-      last_value += advance(columns[static_cast<std::size_t>(last)],
-                            match[last], delta, last_bottom);
-      if (last > first) {
-        next_delta = advance(columns[static_cast<std::size_t>(last - 1)],
-                             next_match[last - 1], next_delta, kBottomRow);
-      }
-      last_value += advance(columns[static_cast<std::size_t>(last)],
-                            next_match[last], next_delta, last_bottom);
-      count(2 * (last - first + 1));
-      element += 2;
-    }
+      return true;
+    };
+    const bool band_left = narrows ? advance_run(std::true_type{})
+                                   : advance_run(std::false_type{});
+    if (!band_left) return outcome(limit + 1, element);
     if (element >= text_length) break;
     // run_end is also the number of the last column advanced.
     const std::int64_t diagonal = run_end - excess;
