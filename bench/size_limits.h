@@ -35,7 +35,7 @@ enum class LimitMeasure {
 inline constexpr int kPlaneTableWordLimit = 131072;
 
 struct SizeLimit {
-  const char* name;  // what changes past the limit
+  const char* name;  // what the limit is, as the benchmark's tables name it
   LimitMeasure measure;
   int last_within;
   int shorter_units = 0;  // for kUnitsPerPair
@@ -45,22 +45,24 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"one 64-bit word holds the rows (the one-word to two-word step)",
      LimitMeasure::kUnitsPerText, 64},
     {"texts decode on the stack", LimitMeasure::kUnitsPerText, 1024},
-    {"one banded try, run to its end (longer patterns try bands that may "
-     "stop early)",
+    {"one banded try, run to its end (longer patterns try diagonal bands "
+     "first, then bands that may stop early)",
      LimitMeasure::kUnitsPerText, 1024},
-    // Where pairs used to leave the allocator for pages mapped per call;
-    // timed still, so that a step there would show.
-    {"6 KiB per pair, where pairs used to leave the allocator (by bytes)",
+    // kInlineAsciiBytes in utf8_distance.h: past it, two ASCII texts take
+    // the byte distance out of line. Pairs of the other kinds change no
+    // path at these sizes, and are timed so that a step there would show.
+    {"two ASCII texts of up to 6 KiB together take the byte distance "
+     "inline (texts of one size)",
      LimitMeasure::kBytesPerPair, 6 * 1024},
-    {"6 Ki units per pair with a short text, where such pairs used to "
-     "leave the allocator",
+    {"two ASCII texts of up to 6 KiB together take the byte distance "
+     "inline (a text of 1,024 units and a longer one)",
      LimitMeasure::kUnitsPerPair, 6 * 1024, 1024},
     // Blocks of 64 KiB or more come from the cache of mappings.
     {"per-byte (plane) tables of 16-bit units of 64 KiB or more, from "
      "mapped blocks",
      LimitMeasure::kPlaneTableWords, 8192},
-    {"dense tables of more than 65 distinct units, then sparse ones (also "
-     "64 KiB), past plane tables",
+    {"dense id tables of up to 64 KiB for more than 65 distinct units, "
+     "then sparse ones (patterns past plane tables)",
      LimitMeasure::kIdTableWords, 8192},
     // Past kLongestUnits, timed with --long only.
     {"dense byte tables of 64 KiB or more, from mapped blocks",
