@@ -3,7 +3,7 @@
 // never exceeds its bound and follows the order of mapping_cache.h when
 // full, and threads that take and give back blocks at once never share
 // one.
-#include "custom_ops/edit_distance/kernel/mapping_cache.h"
+#include "custom_ops/edit_distance/memory/mapping_cache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using qorv::functor::MappingCache;
+using qorv::functor::memory::MappingCache;
 
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
@@ -109,7 +109,8 @@ class StepPlayer {
 
 const KeepCase kKeepCases[] = {
     {"blocks given back are kept while they fit",
-     {take(kMiB, 3), give_back(kMiB, 3), take(100 * kKiB), give_back(100 * kKiB)},
+     {take(kMiB, 3), give_back(kMiB, 3), take(100 * kKiB),
+      give_back(100 * kKiB)},
      {{kMiB, 3}, {128 * kKiB, 1}}},
     {"blocks past the slots are unmapped",
      {take(64 * kKiB, MappingCache::kSlots + 4),
@@ -131,8 +132,7 @@ const KeepCase kKeepCases[] = {
     // blocks.
     {"the class that keeps the most makes room for classes that keep less",
      {take(kMiB, 8), give_back(kMiB, 8), take(512 * kKiB, 2),
-      give_back(512 * kKiB, 2), take(256 * kKiB, 4),
-      give_back(256 * kKiB, 4)},
+      give_back(512 * kKiB, 2), take(256 * kKiB, 4), give_back(256 * kKiB, 4)},
      {{kMiB, 6}, {512 * kKiB, 2}, {256 * kKiB, 4}}},
     // Two classes that cannot both keep what they use keep a stable share:
     // the 4 MiB class does not take the place of the 2 MiB blocks, which

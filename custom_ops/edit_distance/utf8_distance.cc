@@ -8,14 +8,14 @@
 #include <string_view>
 #include <utility>
 
-#include "custom_ops/edit_distance/utf8/ascii_text.h"
-#include "custom_ops/edit_distance/utf8/four_byte_sequence.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
-#include "custom_ops/edit_distance/kernel/row_memory.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/memory/row_memory.h"
+#include "custom_ops/edit_distance/utf8/ascii_text.h"
+#include "custom_ops/edit_distance/utf8/four_byte_sequence.h"
 #include "custom_ops/edit_distance/utf8/three_byte_text.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "custom_ops/edit_distance/utf8/utf8_unit_bound.h"
@@ -93,10 +93,9 @@ int long_decoded_distance(std::string_view a, char16_t* a_units,
                           std::string_view b, char16_t* b_units) {
   const PaddedUnits a_decoded = decoded(a, a_units);
   const PaddedUnits b_decoded = decoded(b, b_units);
-  const bool share_an_end =
-      !a_decoded.empty() && !b_decoded.empty() &&
-      (a_decoded.front() == b_decoded.front() ||
-       a_decoded.back() == b_decoded.back());
+  const bool share_an_end = !a_decoded.empty() && !b_decoded.empty() &&
+                            (a_decoded.front() == b_decoded.front() ||
+                             a_decoded.back() == b_decoded.back());
   return share_an_end ? bit_parallel::sequence_distance(a_decoded, b_decoded)
                       : units_distance(a_decoded, b_decoded);
 }
@@ -108,8 +107,10 @@ class UnitBuffer {
   explicit UnitBuffer(std::size_t units)
       : bytes_((units + kUnitPadding) * sizeof(char16_t)),
         units_(static_cast<char16_t*>(
-            row_memory().allocate(bytes_, alignof(char16_t)))) {}
-  ~UnitBuffer() { row_memory().deallocate(units_, bytes_, alignof(char16_t)); }
+            memory::row_memory().allocate(bytes_, alignof(char16_t)))) {}
+  ~UnitBuffer() {
+    memory::row_memory().deallocate(units_, bytes_, alignof(char16_t));
+  }
 
   UnitBuffer(const UnitBuffer&) = delete;
   UnitBuffer& operator=(const UnitBuffer&) = delete;
@@ -240,7 +241,7 @@ int lone_four_byte_sequences_distance(std::string_view a_middle,
   int a_size = lone_four_byte_sequence_units(a_middle, a);
   int b_size = lone_four_byte_sequence_units(b_middle, b);
   if (a_size == 0 && b_size == 0) return -1;
-  const auto lone = [](std::string_view middle, char16_t (&units)[2]) {
+  const auto lone = [](std::string_view middle, char16_t(&units)[2]) {
     if (middle.size() > kLoneSequenceBytes) return -1;
     unsigned unit = 0;
     const int size = lone_sequence_units(middle, unit);

@@ -11,12 +11,12 @@
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
-#include "custom_ops/edit_distance/kernel/row_memory.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
 #include "custom_ops/edit_distance/kernel/unit_hash.h"
 #include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
+#include "custom_ops/edit_distance/memory/row_memory.h"
 #include "custom_ops/edit_distance/processor/processor_features.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns. Once
@@ -57,7 +57,7 @@ template <typename Slice, typename Lookup>
 template <typename Slice, typename Ids, typename Work = Uncounted>
 int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& ids,
                           const BlockStart& start = {}, Work work = {}) {
-  std::pmr::memory_resource& resource = row_memory();
+  std::pmr::memory_resource& resource = memory::row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
     const block_match::DenseTable table(pattern, ids, resource);
@@ -214,13 +214,13 @@ int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& sta
   using PlaneTable = block_match::BytePlaneTable<Unit>;
   const typename PlaneTable::Layout layout(pattern);
   if (layout.words(pattern.size()) <= kPlaneTableWordLimit) {
-    std::pmr::memory_resource& resource = row_memory();
+    std::pmr::memory_resource& resource = memory::row_memory();
     PlaneTable table(pattern, layout, resource);
     block_match::BlockWords words(table, [&text](int j) { return text[j]; });
     return block_distance(pattern.size(), text.size(), words, resource, start, work);
   }
-  return block_distance_by_ids(pattern, text, pattern_ids::UnitIds<Unit>(pattern, row_memory()),
-                               start, work);
+  return block_distance_by_ids(
+      pattern, text, pattern_ids::UnitIds<Unit>(pattern, memory::row_memory()), start, work);
 }
 
 // The tries of diagonal bands over a pair (diagonal_band.h): either the
@@ -317,7 +317,7 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work wo
 }
 
 // Distance between two sequences of at most 2,147,483,647 elements each;
-// the tables of long patterns take their memory from row_memory().
+// the tables of long patterns take their memory from memory::row_memory().
 template <typename T, typename Work = Uncounted>
 int sequence_distance(const T& a, const T& b, Work work = {}) {
   const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);

@@ -1,4 +1,4 @@
-#include "custom_ops/edit_distance/kernel/mapping_cache.h"
+#include "custom_ops/edit_distance/memory/mapping_cache.h"
 
 #include <sys/mman.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <new>
 
-namespace qorv::functor {
+namespace qorv::functor::memory {
 namespace {
 
 // Mappings start at 4 KiB, the smallest page, so that the low 12 bits of
@@ -68,13 +68,21 @@ bool is_stale(int size_class, const MappingCounts& since,
          (is_huge ? small : huge) > MappingCache::kStaleOtherSideMappings;
 }
 
+// The orders of mapping_cache.h, first to third: which kept blocks a
+// block given back may replace, the first before the second.
+enum class EvictionOrder {
+  kFirstStale = 1,
+  kSecondHugePages = 2,
+  kThirdFullestClass = 3,
+};
+
 // The position in `blocks` of the block that a block of class `wanted`
-// replaces first, by the order that mapping_cache.h states; -1 when it may
-// replace none.
+// replaces first, by the orders of mapping_cache.h; -1 when it may replace
+// none.
 int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
                    int wanted, const MappingCounts& now) {
   int best = -1;
-  int best_tier = 0;
+  EvictionOrder best_order = EvictionOrder::kFirstStale;
   int best_kept = 0;
   std::uint64_t best_since = 0;
   for (int i = 0; i < MappingCache::kSlots; ++i) {
@@ -84,25 +92,26 @@ int first_to_evict(const KeptBlocks& blocks, const ClassCounts& kept_of,
     if (kept_class == wanted) continue;
     const bool same_side =
         faults_in_huge_pages(kept_class) == faults_in_huge_pages(wanted);
-    int tier = 0;
+    EvictionOrder order;
     if (is_stale(kept_class, block.since, now)) {
-      tier = 0;
+      order = EvictionOrder::kFirstStale;
     } else if (faults_in_huge_pages(kept_class) && !same_side) {
-      tier = 1;
+      order = EvictionOrder::kSecondHugePages;
     } else if (same_side && kept_of[kept_class] >= kept_of[wanted] + 2) {
-      tier = 2;
+      order = EvictionOrder::kThirdFullestClass;
     } else {
       continue;
     }
-    // Tiers 0 to 2 are the orders 1 to 3 of mapping_cache.h. Within the
-    // last, the class that keeps the most; then the oldest block.
-    const int kept = tier == 2 ? kept_of[kept_class] : 0;
-    if (best < 0 || tier < best_tier ||
-        (tier == best_tier &&
+    // Within the third order, the class that keeps the most; then, in each
+    // order, the oldest block.
+    const int kept =
+        order == EvictionOrder::kThirdFullestClass ? kept_of[kept_class] : 0;
+    if (best < 0 || order < best_order ||
+        (order == best_order &&
          (kept > best_kept ||
           (kept == best_kept && block.since.total() < best_since)))) {
       best = i;
-      best_tier = tier;
+      best_order = order;
       best_kept = kept;
       best_since = block.since.total();
     }
@@ -179,10 +188,10 @@ bool MappingCache::keep(Slot slot, std::size_t bytes) noexcept {
     if (slots_[i].compare_exchange_strong(empty, slot,
                                           std::memory_order_release,
                                           std::memory_order_relaxed)) {
-      kept_since_small_[i].store(
+      kept_since_[i].small.store(
           small_mappings_.load(std::memory_order_relaxed),
           std::memory_order_relaxed);
-      kept_since_huge_[i].store(huge_mappings_.load(std::memory_order_relaxed),
+      kept_since_[i].huge.store(huge_mappings_.load(std::memory_order_relaxed),
                                 std::memory_order_relaxed);
       return true;
     }
@@ -200,8 +209,7 @@ bool MappingCache::reserve(std::size_t bytes) noexcept {
   return true;
 }
 
-bool MappingCache::make_room(int size_class_given,
-                             std::size_t bytes) noexcept {
+bool MappingCache::make_room(int size_class_given, std::size_t bytes) noexcept {
   // What the slots hold now, as far as other threads let it be seen.
   KeptBlocks blocks{};
   ClassCounts kept_of{};
@@ -210,8 +218,8 @@ bool MappingCache::make_room(int size_class_given,
     const Slot slot = slots_[i].load(std::memory_order_relaxed);
     if (slot == 0) continue;
     blocks[i] = {slot,
-                 {kept_since_small_[i].load(std::memory_order_relaxed),
-                  kept_since_huge_[i].load(std::memory_order_relaxed)},
+                 {kept_since_[i].small.load(std::memory_order_relaxed),
+                  kept_since_[i].huge.load(std::memory_order_relaxed)},
                  false};
     ++kept_of[class_of(slot)];
     ++used;
@@ -245,4 +253,4 @@ bool MappingCache::make_room(int size_class_given,
   return true;
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::memory

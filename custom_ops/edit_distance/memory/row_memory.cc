@@ -1,8 +1,8 @@
-#include "custom_ops/edit_distance/kernel/row_memory.h"
+#include "custom_ops/edit_distance/memory/row_memory.h"
 
-#include "custom_ops/edit_distance/kernel/mapping_cache.h"
+#include "custom_ops/edit_distance/memory/mapping_cache.h"
 
-namespace qorv::functor {
+namespace qorv::functor::memory {
 namespace {
 
 // The mappings kept for the process. Its destructor unmaps them when the
@@ -52,4 +52,4 @@ NeverDestroyed row_resource;
 
 std::pmr::memory_resource& row_memory() { return row_resource.memory; }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::memory

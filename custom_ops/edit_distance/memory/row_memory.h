@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory_resource>
 
-namespace qorv::functor {
+namespace qorv::functor::memory {
 
 // Blocks of at least this many bytes are mappings (MappingCache); smaller
 // ones come from the global allocator, whose arenas reuse them. It lies
@@ -19,4 +19,4 @@ inline constexpr std::size_t kMappedBlockBytes = 64 * 1024;
 // MappingCache for the bound on what the process keeps).
 std::pmr::memory_resource& row_memory();
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::memory

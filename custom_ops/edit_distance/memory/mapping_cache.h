@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qorv::functor {
+namespace qorv::functor::memory {
 
 // Mappings for large blocks, and a few freed ones kept for the next request
 // of their size from any thread. A fresh mapping costs a page fault per
@@ -91,11 +91,15 @@ class MappingCache {
   bool reserve(std::size_t bytes) noexcept;
   bool make_room(int size_class, std::size_t bytes) noexcept;
 
+  // The counts of new mappings, under 2 MiB and larger, when a slot was
+  // last filled: how much demand its block has sat through unused.
+  struct KeptSince {
+    std::atomic<std::uint64_t> small{0};
+    std::atomic<std::uint64_t> huge{0};
+  };
+
   std::array<std::atomic<Slot>, kSlots> slots_{};
-  // The counts of new mappings when each slot was last filled: how much
-  // demand its block has sat through unused.
-  std::array<std::atomic<std::uint64_t>, kSlots> kept_since_small_{};
-  std::array<std::atomic<std::uint64_t>, kSlots> kept_since_huge_{};
+  std::array<KeptSince, kSlots> kept_since_{};
   // New mappings made for blocks under 2 MiB, and for larger ones.
   std::atomic<std::uint64_t> small_mappings_{0};
   std::atomic<std::uint64_t> huge_mappings_{0};
@@ -104,4 +108,4 @@ class MappingCache {
   std::atomic<std::size_t> kept_bytes_{0};
 };
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::memory
