@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/pattern_blocks.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 
 namespace qorv::functor::bit_parallel {
@@ -26,13 +27,7 @@ struct BandOutcome {
 
 namespace blocks_detail {
 
-inline constexpr int kRowsPerBlock = 64;
 inline constexpr std::uint64_t kBottomRow = std::uint64_t{1} << 63;
-
-inline int blocks_of(int pattern_length) {
-  return static_cast<int>((std::int64_t{pattern_length} + kRowsPerBlock - 1) /
-                          kRowsPerBlock);
-}
 
 inline int rows_of_block(int pattern_length, int block) {
   return std::min(kRowsPerBlock, pattern_length - kRowsPerBlock * block);
@@ -177,9 +172,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
                                   std::pmr::memory_resource& memory,
                                   Work work = {}) {
   using blocks_detail::kBottomRow;
-  using blocks_detail::kRowsPerBlock;
   using blocks_detail::rows_of_block;
-  const int blocks = blocks_detail::blocks_of(pattern_length);
+  const int blocks = blocks_of(pattern_length);
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   // In column j the band holds rows j - reach_up to j + reach_down.
   const std::int64_t reach_up = (limit + excess) / 2;
@@ -207,14 +201,14 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   };
 
   // Every block starts as in the first column, where row i holds i; the
-  // active blocks run from `first` to `last`, and `last_value` is the value
-  // of the last active block's last row. Counted in 64 bits: upper bounds
-  // of cells far off the band may exceed the largest int, although no
-  // distance does.
+  // active blocks run from `first` to `last`.
   std::pmr::vector<ColumnDeltas> columns(static_cast<std::size_t>(blocks),
                                          &memory);
   int first = 0;
   int last = 0;
+  // The value of the last active block's last row. Counted in 64 bits:
+  // upper bounds of cells far off the band may exceed the largest int,
+  // although no distance does.
   std::int64_t last_value = rows_of_block(pattern_length, 0);
   // Block steps, counted only for a Work that counts them.
   std::int64_t steps = 0;
@@ -371,23 +365,10 @@ inline bool settles(const BandOutcome& outcome, int limit) {
          (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
 }
 
-// The exact distance, same arguments and preconditions as above, by passes
-// over bands of growing limits, so that a pair costs in proportion to the
-// band its distance needs, wherever its edits lie. The first pass takes
-// `start.first_limit` when an earlier pass over the pair gave it, else the
-// length difference plus a slack of a quarter of the pattern, at least 32
-// and at most 256. A pass cut off proves only that the distance exceeds
-// its limit: the next limit comes from next_limit. A pass that runs to its
-// end gives an upper bound, which makes the next pass exact. A pass is
-// tried only while its band covers at most half of the pattern's blocks;
-// beyond that one pass over the whole matrix costs less than a try that
-// might fail.
-//
-// A pattern of at most kTriesFrom elements makes one try that runs to its
-// end (PassMode::kToTheEnd), when its band covers at most half the pattern:
-// it is so short that the bound from a whole try pays better than stopping
-// early.
+// Patterns of at most this many elements make one try that runs to its
+// end; longer ones make tries that narrow and stop early (block_distance).
 inline constexpr int kTriesFrom = 1024;
+// The most one limit may grow over the last (next_limit).
 inline constexpr std::int64_t kLargestGrowth = 8;
 
 // Where the passes over blocks start from, after other passes over the
@@ -415,15 +396,32 @@ inline std::int64_t next_limit(std::int64_t limit, std::int64_t passed,
   return std::clamp(projected, 2 * limit, kLargestGrowth * limit);
 }
 
+// The exact distance, with the arguments and preconditions of
+// banded_block_distance, by passes
+// over bands of growing limits, so that a pair costs in proportion to the
+// band its distance needs, wherever its edits lie. The first pass takes
+// `start.first_limit` when an earlier pass over the pair gave it, else the
+// length difference plus a slack of a quarter of the pattern, at least 32
+// and at most 256. A pass cut off proves only that the distance exceeds
+// its limit: the next limit comes from next_limit. A pass that runs to its
+// end gives an upper bound, which makes the next pass exact. A pass is
+// tried only while its band covers at most half of the pattern's blocks;
+// beyond that one pass over the whole matrix costs less than a try that
+// might fail.
+//
+// A pattern of at most kTriesFrom elements makes one try that runs to its
+// end (PassMode::kToTheEnd), when its band covers at most half the pattern:
+// it is so short that the bound from a whole try pays better than stopping
+// early.
 template <typename Words, typename Work = Uncounted>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory,
                    const BlockStart& start = {}, Work work = {}) {
   const bool long_pattern = pattern_length > kTriesFrom;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t blocks = blocks_detail::blocks_of(pattern_length);
+  const std::int64_t blocks = blocks_of(pattern_length);
   const auto band_blocks = [](std::int64_t limit) {
-    return limit / blocks_detail::kRowsPerBlock + 2;
+    return limit / kRowsPerBlock + 2;
   };
   // Every distance is at most text_length.
   int upper = std::min(text_length, start.upper);

@@ -244,7 +244,7 @@ template <typename Unit, typename Work>
 DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length, const Unit* text,
                              int text_length, Work work) {
   const int excess = text_length - pattern_length;
-  const int blocks = blocks_detail::blocks_of(pattern_length);
+  const int blocks = blocks_of(pattern_length);
   const auto worth_trying = [blocks](int words) {
     return words <= kWidestDiagonalBand && 8 * words <= blocks;
   };

@@ -8,14 +8,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "custom_ops/edit_distance/kernel/pattern_blocks.h"
+
 // Pattern-match words of a pattern cut in 64-row blocks: for the id of a
 // text element (see pattern_ids.h), one word per block with bit r set where
 // row r of the block holds that element. `words(id)` returns them.
 namespace qorv::functor::block_match {
 
-inline int block_count(int pattern_length) {
-  return static_cast<int>((std::int64_t{pattern_length} + 63) / 64);
-}
+using bit_parallel::blocks_of;
 
 inline std::uint64_t row_bit(int row) { return std::uint64_t{1} << (row % 64); }
 
@@ -26,7 +26,7 @@ class DenseTable {
   template <typename Pattern, typename Ids>
   DenseTable(const Pattern& pattern, const Ids& ids,
              std::pmr::memory_resource& memory)
-      : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+      : blocks_(static_cast<std::size_t>(blocks_of(pattern.size()))),
         words_(ids.size() * blocks_, 0, &memory) {
     for (int i = 0; i < pattern.size(); ++i) {
       words_[ids(pattern[i]) * blocks_ + static_cast<std::size_t>(i / 64)] |=
@@ -36,7 +36,7 @@ class DenseTable {
 
   // The size a table for `ids_in_use` ids would have, in words.
   static std::size_t words_for(int pattern_length, std::uint32_t ids_in_use) {
-    return ids_in_use * static_cast<std::size_t>(block_count(pattern_length));
+    return ids_in_use * static_cast<std::size_t>(blocks_of(pattern_length));
   }
 
   const std::uint64_t* words(std::uint32_t id) const {
@@ -94,7 +94,7 @@ class BytePlaneTable {
     }
 
     std::size_t words(int pattern_length) const {
-      return total_rows * static_cast<std::size_t>(block_count(pattern_length));
+      return total_rows * static_cast<std::size_t>(blocks_of(pattern_length));
     }
   };
 
@@ -102,7 +102,7 @@ class BytePlaneTable {
   BytePlaneTable(const Pattern& pattern, const Layout& layout,
                  std::pmr::memory_resource& memory)
       : layout_(layout),
-        blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+        blocks_(static_cast<std::size_t>(blocks_of(pattern.size()))),
         words_(layout.words(pattern.size()), 0, &memory) {
     for (int i = 0; i < pattern.size(); ++i) {
       const Key unit = key_of(pattern[i]);
@@ -184,7 +184,7 @@ class SparseTable {
   template <typename Pattern, typename Ids>
   SparseTable(const Pattern& pattern, const Ids& ids,
               std::pmr::memory_resource& memory)
-      : blocks_(static_cast<std::size_t>(block_count(pattern.size()))),
+      : blocks_(static_cast<std::size_t>(blocks_of(pattern.size()))),
         first_entry_(ids.size() + 1, 0, &memory),
         cursor_(ids.size(), 0, &memory),
         dense_row_(ids.size(), kNoRow, &memory),

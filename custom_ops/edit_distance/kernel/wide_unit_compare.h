@@ -14,9 +14,9 @@
 // half the operations per text unit, which brings a text no longer than
 // the pattern below the cost of clearing and filling a 64-bit unit table.
 // AVX2 is not part of the baseline target: callers ask
-// processor::features().avx2 at run time and use the class only inside functions compiled for AVX2
-// (target("avx2")), calling it directly, not through a function object, so
-// that its instructions can be inlined there.
+// processor::features().avx2 at run time and use the class only inside
+// functions compiled for AVX2 (target("avx2")), calling it directly, not
+// through a function object, so that its instructions can be inlined there.
 namespace qorv::functor::unit_compare {
 
 #if defined(__x86_64__)
@@ -31,8 +31,8 @@ class WideUnitCompare {
   // Slots past the pattern's end hold unit 0, or for PaddedUnits whatever
   // follows the pattern, with the same harmless effect as in UnitCompare.
   template <typename Pattern>
-  [[gnu::always_inline]] __attribute__((target("avx2"))) explicit
-  WideUnitCompare(const Pattern& pattern) {
+  [[gnu::always_inline]] __attribute__((
+      target("avx2"))) explicit WideUnitCompare(const Pattern& pattern) {
     // As in UnitCompare: in place where the padding allows.
     if (loads_in_place<kMaxPatternLength>(pattern)) {
       load_rows(&pattern[0]);
@@ -49,8 +49,8 @@ class WideUnitCompare {
   template <typename Element>
   [[gnu::always_inline]] __attribute__((target("avx2"))) std::uint64_t
   operator()(Element element) const {
-    const __m256i unit = _mm256_set1_epi16(
-        static_cast<short>(static_cast<std::uint16_t>(static_cast<Unit>(element))));
+    const __m256i unit = _mm256_set1_epi16(static_cast<short>(
+        static_cast<std::uint16_t>(static_cast<Unit>(element))));
     return rows_of(registers_[0], registers_[1], unit) |
            rows_of(registers_[2], registers_[3], unit) << 32;
   }
@@ -69,8 +69,7 @@ class WideUnitCompare {
       const __m256i second = _mm256_loadu_si256(
           reinterpret_cast<const __m256i*>(units + 32 * half + 16));
       registers_[2 * half] = _mm256_permute2x128_si256(first, second, 0x20);
-      registers_[2 * half + 1] =
-          _mm256_permute2x128_si256(first, second, 0x31);
+      registers_[2 * half + 1] = _mm256_permute2x128_si256(first, second, 0x31);
     }
   }
 
