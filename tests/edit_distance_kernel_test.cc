@@ -627,6 +627,7 @@ std::vector<DiagonalBuild<Unit>> diagonal_builds() {
   add_diagonal_builds<6, Unit>(builds);
   add_diagonal_builds<7, Unit>(builds);
   add_diagonal_builds<8, Unit>(builds);
+  add_diagonal_builds<16, Unit>(builds);
   return builds;
 }
 

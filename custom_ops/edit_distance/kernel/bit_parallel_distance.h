@@ -234,7 +234,7 @@ struct DiagonalTries {
 // Bands of 1 to kWidestDiagonalBand words, from the narrowest that
 // holds the length difference, each try's limit at least double the last
 // (next_limit): all tries together cost at most about twice the last, and
-// a pair of distance up to 511 needs no table at all. A band of `words`
+// a pair of distance up to 1,023 needs no table at all. A band of `words`
 // words is tried only while the pattern has at least 8 x `words` blocks:
 // for an unrelated pair, which every band gives up on after a few hundred
 // columns, the tries then cost a few per cent of the pass over the whole
@@ -278,7 +278,7 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length, const Unit
 // Distance between two non-empty slices; a pattern of more than 64
 // elements is not longer than the text. Long sides of bytes or 16-bit
 // units first try the diagonal bands (diagonal_tries), which find any
-// distance up to 511 with no table of the pattern; when they do not, the
+// distance up to 1,023 with no table of the pattern; when they do not, the
 // passes over blocks start from what they found.
 template <typename Slice, typename Work = Uncounted>
 int slice_distance(const Slice& pattern, const Slice& text, Work work = {}) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
@@ -33,7 +34,7 @@ template <int kWords>
 inline constexpr int kDiagonalBandLimitOf = 64 * kWords - 1;
 inline constexpr int kDiagonalBandLimit = kDiagonalBandLimitOf<1>;
 // The widest band, in words.
-inline constexpr int kWidestDiagonalBand = 8;
+inline constexpr int kWidestDiagonalBand = 16;
 
 // Patterns longer than this try the diagonal band before any table is
 // built: for shorter ones, whose tables are small, a failed try costs
@@ -108,14 +109,14 @@ template <int kWords>
     const std::array<std::uint64_t, kWords>& match) {
   std::array<std::uint64_t, kWords> diagonal_zero;
   bool carry = false;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
   for (int w = 0; w < kWords; ++w) {
     const std::uint64_t plus = column.plus[w];
     const std::uint64_t sum = add_with_carry(match[w] & plus, plus, carry);
     diagonal_zero[w] = (sum ^ plus) | match[w] | column.minus[w];
   }
   column.top_matches += static_cast<std::int64_t>(diagonal_zero[0] & 1);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
   for (int w = 0; w < kWords; ++w) {
     const std::uint64_t plus = column.plus[w];
     const std::uint64_t minus = column.minus[w];
@@ -144,7 +145,7 @@ template <int kWords, typename Unit, typename Window>
     int begin, int end, Window window) {
   for (int element = begin; element < end; ++element) {
     std::array<std::uint64_t, kWords> match;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int w = 0; w < kWords; ++w) {
       match[w] = window(windows + element + 64 * w, text[element]);
     }
@@ -400,15 +401,22 @@ BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
                                               text_length, limit);
 }
 
+// The widths of band that diagonal_band_of runs, in words: every one up to
+// eight, where the narrowest that holds a distance is the band it needs,
+// then double that, which the tries reach from eight words on anyway.
+inline constexpr int kDiagonalBandWidths[] = {
+    1, 2, 3, 4, 5, 6, 7, 8, kWidestDiagonalBand};
+
 // The narrowest band, from `from` words on, that holds `limit`; more than
 // kWidestDiagonalBand words when none does.
 inline int diagonal_words_holding(std::int64_t limit, int from) {
-  const std::int64_t needed = (limit + 1 + 63) / 64;
-  return static_cast<int>(std::clamp<std::int64_t>(
-      std::max<std::int64_t>(needed, from), 1, kWidestDiagonalBand + 1));
+  for (const int words : kDiagonalBandWidths) {
+    if (words >= from && 64 * std::int64_t{words} - 1 >= limit) return words;
+  }
+  return kWidestDiagonalBand + 1;
 }
 
-// diagonal_band for a band of `words` words, 1 to kWidestDiagonalBand,
+// diagonal_band for a band of `words` words, one of kDiagonalBandWidths,
 // its word steps counted in `work`: every column of the pass takes `words`
 // of them.
 template <typename Unit, typename Work>
@@ -416,12 +424,20 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
                              Work work) {
   using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
-  constexpr Pass kPasses[kWidestDiagonalBand] = {
-      &diagonal_band<1, Unit>, &diagonal_band<2, Unit>, &diagonal_band<3, Unit>,
-      &diagonal_band<4, Unit>, &diagonal_band<5, Unit>, &diagonal_band<6, Unit>,
-      &diagonal_band<7, Unit>, &diagonal_band<8, Unit>};
-  const BandOutcome outcome =
-      kPasses[words - 1](pattern, pattern_length, text, text_length, limit);
+  constexpr Pass kPasses[] = {&diagonal_band<1, Unit>,
+                              &diagonal_band<2, Unit>,
+                              &diagonal_band<3, Unit>,
+                              &diagonal_band<4, Unit>,
+                              &diagonal_band<5, Unit>,
+                              &diagonal_band<6, Unit>,
+                              &diagonal_band<7, Unit>,
+                              &diagonal_band<8, Unit>,
+                              &diagonal_band<kWidestDiagonalBand, Unit>};
+  static_assert(std::size(kPasses) == std::size(kDiagonalBandWidths));
+  const auto width = std::find(std::begin(kDiagonalBandWidths),
+                               std::end(kDiagonalBandWidths), words);
+  const BandOutcome outcome = kPasses[width - std::begin(kDiagonalBandWidths)](
+      pattern, pattern_length, text, text_length, limit);
   const int columns =
       outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
   work.add(std::int64_t{words} * columns);
