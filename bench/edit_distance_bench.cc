@@ -22,6 +22,7 @@
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "framework/feature_value.h"
+#include "tests/support/decode_utf8.h"
 #include "tests/support/two_row_edit_distance.h"
 
 namespace {

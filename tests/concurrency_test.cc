@@ -6,6 +6,7 @@
 
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
+#include "support/decode_utf8.h"
 #include "support/feature_value_samples.h"
 #include "support/operator_fixture.h"
 #include "support/printed_type_names.h"

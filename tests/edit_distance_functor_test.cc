@@ -10,6 +10,7 @@
 #include "custom_ops/edit_distance/levenshtein.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
+#include "support/decode_utf8.h"
 
 namespace {
 

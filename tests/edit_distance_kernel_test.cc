@@ -25,6 +25,7 @@
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
+#include "support/decode_utf8.h"
 #include "support/two_row_edit_distance.h"
 
 namespace {

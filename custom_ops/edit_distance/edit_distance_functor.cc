@@ -10,7 +10,6 @@ namespace qorv::functor {
 
 template int edit_distance<std::string_view>(std::string_view,
                                              std::string_view);
-template int edit_distance<std::wstring>(std::wstring, std::wstring);
 
 namespace {
 

@@ -49,10 +49,9 @@ int edit_distance(T a, T b) {
   return bit_parallel::sequence_distance<T>(a, b);
 }
 
-// The library's two instances, made once in edit_distance_functor.cc, so
-// that every caller runs the same code.
+// The library's instance, made once in edit_distance_functor.cc, so that
+// every caller runs the same code.
 extern template int edit_distance<std::string_view>(std::string_view,
                                                     std::string_view);
-extern template int edit_distance<std::wstring>(std::wstring, std::wstring);
 
 }  // namespace qorv::functor

@@ -17,10 +17,10 @@ inline constexpr std::size_t kInlineAsciiBytes = 6 * 1024;
 int decoding_utf8_distance(std::string_view a, std::string_view b);
 
 // The edit distance between the decoded units of two UTF-8 texts (see
-// utf8_decode.h): the same number as the two-row algorithm over
-// decode_utf8(a) and decode_utf8(b). ASCII decodes to units equal to its
-// bytes, so two short ASCII texts take the byte distance of "latin" mode
-// here, at about its cost. Other pairs lose their common bytes first.
+// utf8_decode.h): the same number as the two-row algorithm over the units
+// that decode_utf8_units gives for a and b. ASCII decodes to units equal
+// to its bytes, so two short ASCII texts take the byte distance of "latin"
+// mode here, at about its cost. Other pairs lose their common bytes first.
 // Differing middles of one character or none each are compared by those
 // units alone, other middles that are all ASCII as bytes, and middles of a
 // few bytes decode one sequence at a time; short texts that start with a

@@ -22,6 +22,7 @@
 #include "fuzz/fuzz_input.h"
 #include "glog/logging.h"
 #include "nlohmann/json.hpp"
+#include "support/decode_utf8.h"
 
 namespace {
 

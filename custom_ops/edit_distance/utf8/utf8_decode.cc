@@ -3,8 +3,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "custom_ops/edit_distance/utf8/scalar_decode.h"
@@ -35,13 +33,6 @@ std::size_t decode_first(std::string_view text, char16_t* units) {
 
 std::size_t decode_utf8_units(std::string_view text, char16_t* units) {
   return chosen_decoder.load(std::memory_order_relaxed)(text, units);
-}
-
-std::wstring decode_utf8(std::string_view text) {
-  const std::unique_ptr<char16_t[]> units(
-      new char16_t[text.size() + kDecodePadding]);
-  const std::size_t count = decode_utf8_units(text, units.get());
-  return std::wstring(units.get(), units.get() + count);
 }
 
 }  // namespace qorv::functor

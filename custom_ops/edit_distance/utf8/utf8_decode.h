@@ -1,29 +1,27 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace qorv::functor {
+
+// Room beyond text.size() units that decode_utf8_units may write to: it
+// stores units 8 at a time.
+inline constexpr std::size_t kDecodePadding = 16;
 
 // Decodes UTF-8 into 16-bit-style units: characters above U+FFFF become
 // surrogate pairs. Nothing is validated: stray continuation bytes and
 // 0xF8-0xFF are skipped, overlong forms give their value, and bytes after a
 // lead byte give their low six bits whatever they are. A sequence cut short
 // by the end of the text yields no unit and ends the decoding; no byte at
-// or past the end is read. The result never has more units than `text` has
+// or past the end is read. A text never decodes to more units than it has
 // bytes.
-std::wstring decode_utf8(std::string_view text);
-
-// Room beyond text.size() units that decode_utf8_units may write to: it
-// stores units 8 at a time.
-inline constexpr std::size_t kDecodePadding = 16;
-
-// The same decoding into `units`, which has room for as many units as
-// `text` decodes to plus kDecodePadding: max_decoded_units(text)
-// (utf8_unit_bound.h) or text.size() units, plus the padding, suffice. It
-// writes nothing beyond kDecodePadding units past the last unit it
-// decodes. Returns the number of units decoded.
+//
+// `units` has room for as many units as `text` decodes to plus
+// kDecodePadding: max_decoded_units(text) (utf8_unit_bound.h) or
+// text.size() units, plus the padding, suffice. It writes nothing beyond
+// kDecodePadding units past the last unit it decodes. Returns the number
+// of units decoded.
 std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 
 // The same decoding one sequence at a time, into `units` with room for
