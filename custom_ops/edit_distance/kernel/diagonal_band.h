@@ -42,8 +42,9 @@ inline constexpr int kWidestDiagonalBand = 16;
 inline constexpr int kDiagonalBandFrom = kTriesFrom;
 
 // The pass stops once no alignment within its limit is left, tested every
-// kCutOffInterval columns over the first kDiagonalCutOffSpacingFrom, where
-// pairs that are not near-equal leave it, and every kDiagonalCutOffSpacing
+// kCutOffInterval columns over the first kDiagonalCutOffSpacingFrom (or
+// twice the limit, when that is more), where pairs that are not near-equal
+// leave it, and every kDiagonalCutOffSpacing
 // columns after them: a test reads every row of the band, which costs as
 // much as some columns do.
 inline constexpr int kDiagonalCutOffSpacingFrom = 1024;
@@ -254,9 +255,11 @@ template <int kWords, typename Unit, typename Window>
     return match;
   };
   bool may_cut = limit < text_length;
+  // A wide band's limit passes later: its dense tests last until twice it.
+  const int dense_tests_until = std::max(kDiagonalCutOffSpacingFrom, 2 * limit);
   for (int element = 0; element < text_length;) {
     const int run_end = element + std::min(text_length - element,
-                                           element < kDiagonalCutOffSpacingFrom
+                                           element < dense_tests_until
                                                ? blocks_detail::kCutOffInterval
                                                : kDiagonalCutOffSpacing);
     if (element >= fast_begin && run_end <= fast_end) {
