@@ -202,9 +202,9 @@ void utf8_table(PairMaker& maker) {
   std::printf(
       "\nThree-byte UTF-8 characters (26 of them), about 20%% edits: time "
       "per pair over decoded units, beside bytes of the same count. The "
-      "kernel on units runs on std::wstring_view, the same code as the "
-      "operator's edit_distance<std::wstring>, which is handed its decoded "
-      "temporaries and so copies nothing either.\n\n"
+      "kernel on units runs on std::wstring_view, over the decoded units "
+      "in place, as the operator's UTF-8 rows run over theirs: neither "
+      "copies them.\n\n"
       "| units | two-row on units (ns) | kernel on units (ns) | ratio | "
       "byte kernel (ns) | units / bytes (target <= 1.3) | functor utf-8, "
       "decoding included (ns) |\n"
