@@ -56,27 +56,10 @@ inline std::int64_t block_lower_bound(int block, std::int64_t bottom_value,
   return bottom_value - bottom + closest;
 }
 
-// The same bound over blocks first to last, the bottom values coming from
-// the last one's, block by block upwards, by the blocks' vertical
-// differences.
-inline std::int64_t band_lower_bound(
-    const std::pmr::vector<ColumnDeltas>& columns, int first, int last,
-    std::int64_t last_value, int pattern_length, std::int64_t diagonal) {
-  std::int64_t score = last_value;
-  std::int64_t best = INT64_MAX;
-  for (int b = last; b >= first; --b) {
-    best =
-        std::min(best, block_lower_bound(b, score, pattern_length, diagonal));
-    score -=
-        block_growth(columns[static_cast<std::size_t>(b)], pattern_length, b);
-  }
-  return best;
-}
-
 // What finishing costs at least from the band's row nearest the last
 // column's diagonal `diagonal`, plus that row's value: the cost of the
 // alignment through that row, if it is the best. For the one early test
-// of a short pattern's try, in whose first columns band_lower_bound, which
+// of a short pattern's try, in whose first columns block_lower_bound, which
 // takes each block's worst case, says nothing; a few operations a block.
 inline std::int64_t diagonal_row_cost(
     const std::pmr::vector<ColumnDeltas>& columns, int first, int last,

@@ -250,7 +250,7 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length, const Unit
   };
   DiagonalTries tries;
   for (int words = diagonal_words_holding(excess, 1); worth_trying(words);) {
-    const int limit = 64 * words - 1;
+    const int limit = diagonal_band_limit(words);
     const BandOutcome outcome =
         diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work);
     if (settles(outcome, limit)) {
@@ -263,7 +263,7 @@ DiagonalTries diagonal_tries(const Unit* pattern, int pattern_length, const Unit
       const int exact = diagonal_words_holding(outcome.distance, words);
       if (worth_trying(exact)) {
         tries.distance = diagonal_band_of(exact, pattern, pattern_length, text, text_length,
-                                          64 * exact - 1, work)
+                                          diagonal_band_limit(exact), work)
                              .distance;
       }
       return tries;

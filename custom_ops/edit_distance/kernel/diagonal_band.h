@@ -27,12 +27,10 @@
 // alphabet.
 namespace qorv::functor::bit_parallel {
 
-// The largest limit that kWords words hold: in column j the band must hold
-// rows j - reach_up to j + reach_down, with reach_up + reach_down <= the
-// limit, as banded_block_distance derives.
-template <int kWords>
-inline constexpr int kDiagonalBandLimitOf = 64 * kWords - 1;
-inline constexpr int kDiagonalBandLimit = kDiagonalBandLimitOf<1>;
+// The largest limit that a band of `words` words holds: in column j the
+// band must hold rows j - reach_up to j + reach_down, with reach_up +
+// reach_down <= the limit, as banded_block_distance derives.
+constexpr int diagonal_band_limit(int words) { return 64 * words - 1; }
 // The widest band, in words.
 inline constexpr int kWidestDiagonalBand = 16;
 
@@ -44,9 +42,8 @@ inline constexpr int kDiagonalBandFrom = kTriesFrom;
 // The pass stops once no alignment within its limit is left, tested every
 // kCutOffInterval columns over the first kDiagonalCutOffSpacingFrom (or
 // twice the limit, when that is more), where pairs that are not near-equal
-// leave it, and every kDiagonalCutOffSpacing
-// columns after them: a test reads every row of the band, which costs as
-// much as some columns do.
+// leave it, and every kDiagonalCutOffSpacing columns after them: a test
+// reads every row of the band, which costs as much as some columns do.
 inline constexpr int kDiagonalCutOffSpacingFrom = 1024;
 inline constexpr int kDiagonalCutOffSpacing = 1024;
 
@@ -156,7 +153,7 @@ template <int kWords, typename Unit, typename Window>
 }
 
 // A lower bound, in column `column` with top row value `top`, of the cost
-// of every alignment through the band, as band_lower_bound: each real
+// of every alignment through the band, as block_lower_bound: each real
 // row's value plus what finishing from it costs at least.
 template <int kWords>
 std::int64_t diagonal_lower_bound(const DiagonalColumn<kWords>& state,
@@ -201,7 +198,7 @@ std::uint64_t edge_window(const Unit* pattern, int pattern_length, int start,
 // One pass of the diagonal band of kWords words over a pattern of
 // `pattern_length` and a text of `text_length` elements, 1 <=
 // pattern_length <= text_length, text_length - pattern_length <= limit <=
-// kDiagonalBandLimitOf<kWords>; the outcome as banded_block_distance's:
+// diagonal_band_limit(kWords); the outcome as banded_block_distance's:
 // exact when the distance is at most `limit`. Cut off, its distance is the
 // cut-off bound that passed the limit. `window(at, element)` gives the
 // match vector of the 64 pattern elements from `at` (window_match.h).
@@ -414,7 +411,7 @@ inline constexpr int kDiagonalBandWidths[] = {
 // kWidestDiagonalBand words when none does.
 inline int diagonal_words_holding(std::int64_t limit, int from) {
   for (const int words : kDiagonalBandWidths) {
-    if (words >= from && 64 * std::int64_t{words} - 1 >= limit) return words;
+    if (words >= from && diagonal_band_limit(words) >= limit) return words;
   }
   return kWidestDiagonalBand + 1;
 }
