@@ -352,7 +352,7 @@ void check_short_patterns(const std::vector<UnitAlphabet>& alphabets,
 TEST(ShortUnitPatterns, AgreeWithTheTwoRowAlgorithm) {
   check_short_patterns<std::u16string>(
       unit_alphabets(), [](const std::u16string& a, const std::u16string& b) {
-        return qorv::functor::bit_parallel::sequence_distance(
+        return qorv::functor::kernel::sequence_distance(
             std::u16string_view(a), std::u16string_view(b));
       });
   std::vector<UnitAlphabet> wide = unit_alphabets();
@@ -370,7 +370,7 @@ TEST(ShortUnitPatterns, AgreeWithTheTwoRowAlgorithm) {
 // change no distance; the buffers end with the padding, so that a read past
 // it shows under AddressSanitizer.
 TEST(ShortUnitPatterns, IgnoreTheUnitsThatFollowThem) {
-  using qorv::functor::PaddedUnits;
+  using qorv::functor::kernel::PaddedUnits;
   const auto padded = [](const std::u16string& units,
                          const std::u16string& other) {
     std::u16string buffer = units;
@@ -384,7 +384,7 @@ TEST(ShortUnitPatterns, IgnoreTheUnitsThatFollowThem) {
       [&padded](const std::u16string& a, const std::u16string& b) {
         const std::u16string a_buffer = padded(a, b);
         const std::u16string b_buffer = padded(b, a);
-        return qorv::functor::bit_parallel::sequence_distance(
+        return qorv::functor::kernel::sequence_distance(
             PaddedUnits(a_buffer.data(), a.size()),
             PaddedUnits(b_buffer.data(), b.size()));
       });
@@ -502,27 +502,25 @@ std::vector<BandCase> band_cases() {
 }
 
 TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
-  namespace bp = qorv::functor::bit_parallel;
-  namespace bm = qorv::functor::block_match;
-  namespace ids = qorv::functor::pattern_ids;
-  using Slice = qorv::functor::SequenceSlice<std::string>;
+  namespace kernel = qorv::functor::kernel;
+  using Slice = qorv::functor::kernel::SequenceSlice<std::string>;
   for (const BandCase& c : band_cases()) {
     ASSERT_LE(c.pattern.size(), c.text.size());
     const Slice pattern(c.pattern, 0, static_cast<int>(c.pattern.size()));
     const Slice text(c.text, 0, static_cast<int>(c.text.size()));
-    const ids::ByteIds byte_ids(pattern);
-    const bm::DenseTable table(pattern, byte_ids, heap());
-    bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
+    const kernel::ByteIds byte_ids(pattern);
+    const kernel::DenseTable table(pattern, byte_ids, heap());
+    kernel::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
     const int expected = two_row_edit_distance(c.pattern, c.text);
     for (int limit = text.size() - pattern.size(); limit <= text.size();
          ++limit) {
-     for (const bp::PassMode mode :
-          {bp::PassMode::kNarrowing, bp::PassMode::kToTheEnd}) {
-      const bp::BandOutcome banded = bp::banded_block_distance(
+     for (const kernel::PassMode mode :
+          {kernel::PassMode::kNarrowing, kernel::PassMode::kToTheEnd}) {
+      const kernel::BandOutcome banded = kernel::banded_block_distance(
           pattern.size(), text.size(), limit, mode, words, heap());
       const auto where = [&] {
         return c.pattern + "\n" + c.text + "\nlimit " + std::to_string(limit) +
-               (mode == bp::PassMode::kNarrowing ? ", narrowing"
+               (mode == kernel::PassMode::kNarrowing ? ", narrowing"
                                                  : ", to the end");
       };
       // A pass run to its end may give up at its first test only, on a
@@ -530,7 +528,7 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
       // passed.
       const int first_test =
           std::clamp(static_cast<int>(c.text.size()) / 8, 8, 64);
-      const bool gave_up = mode == bp::PassMode::kToTheEnd &&
+      const bool gave_up = mode == kernel::PassMode::kToTheEnd &&
                            banded.cut_at_column == first_test;
       if (limit >= expected && !gave_up) {
         ASSERT_EQ(banded.distance, expected) << where();
@@ -539,7 +537,7 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
         ASSERT_GT(banded.distance, limit) << where();
         if (banded.cut_at_column == 0) {
           ASSERT_GE(banded.distance, expected) << where();
-        } else if (mode == bp::PassMode::kToTheEnd) {
+        } else if (mode == kernel::PassMode::kToTheEnd) {
           ASSERT_TRUE(gave_up) << where();
         }
       }
@@ -554,10 +552,8 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
 // band, whose words it hands out where they lie, and for both in one
 // pattern, over whole matrices and over the bands of longer patterns.
 TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
-  namespace bp = qorv::functor::bit_parallel;
-  namespace bm = qorv::functor::block_match;
-  namespace ids = qorv::functor::pattern_ids;
-  using Slice = qorv::functor::SequenceSlice<std::string>;
+  namespace kernel = qorv::functor::kernel;
+  using Slice = qorv::functor::kernel::SequenceSlice<std::string>;
   const std::string letters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const struct {
@@ -580,10 +576,10 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
           maker.edited(pattern_text, length / 4) + maker.text(length / 4);
       const Slice pattern(pattern_text, 0, length);
       const Slice text(text_text, 0, static_cast<int>(text_text.size()));
-      const ids::ByteIds byte_ids(pattern);
-      bm::SparseTable table(pattern, byte_ids, heap());
-      bm::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
-      EXPECT_EQ(bp::block_distance(length, text.size(), words, heap()),
+      const kernel::ByteIds byte_ids(pattern);
+      kernel::SparseTable table(pattern, byte_ids, heap());
+      kernel::BlockWords words(table, [&](int j) { return byte_ids(text[j]); });
+      EXPECT_EQ(kernel::block_distance(length, text.size(), words, heap()),
                 two_row_edit_distance(pattern_text, text_text))
           << name << ", " << length;
     }
@@ -600,19 +596,19 @@ template <typename Unit>
 struct DiagonalBuild {
   std::string name;
   int words;
-  qorv::functor::bit_parallel::DiagonalBandBuild<Unit> build;
+  qorv::functor::kernel::DiagonalBandBuild<Unit> build;
 };
 
 // The picked build, and every build of the band's table that this
 // processor runs.
 template <int kWords, typename Unit>
 void add_diagonal_builds(std::vector<DiagonalBuild<Unit>>& builds) {
-  namespace bp = qorv::functor::bit_parallel;
+  namespace kernel = qorv::functor::kernel;
   const std::string width = " x" + std::to_string(kWords);
   builds.push_back(
-      {"picked" + width, kWords, {"picked", true, &bp::diagonal_band<kWords, Unit>}});
-  for (const bp::DiagonalBandBuild<Unit>& build :
-       bp::diagonal_band_builds<kWords, Unit>()) {
+      {"picked" + width, kWords, {"picked", true, &kernel::diagonal_band<kWords, Unit>}});
+  for (const kernel::DiagonalBandBuild<Unit>& build :
+       kernel::diagonal_band_builds<kWords, Unit>()) {
     if (build.runs_here) builds.push_back({build.name + width, kWords, build});
   }
 }
@@ -675,7 +671,7 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
   for (const auto& build : diagonal_builds<Unit>()) {
     if (n - m > 64 * build.words - 1) continue;
     for (const int limit : limits_to_check(n - m, build.words)) {
-      const qorv::functor::bit_parallel::BandOutcome outcome =
+      const qorv::functor::kernel::BandOutcome outcome =
           build.build.pass(p.data(), m, t.data(), n, limit);
       const std::string context = where + " " + build.name + ", " +
                                   std::to_string(sizeof(Unit) * 8) +

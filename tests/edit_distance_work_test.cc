@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace bp = qorv::functor::bit_parallel;
+namespace kernel = qorv::functor::kernel;
 
 // The bound, per word of the band the distance needs, per column: the
 // tries before the last cost at most about as much as the last one, and
@@ -149,7 +149,7 @@ void expect_work_in_proportion_to_the_band(const Text& text,
       const Text copy = edited(original, c.distance, placement, foreign);
       std::int64_t steps = 0;
       const int distance =
-          bp::sequence_distance(original, copy, bp::StepCount{&steps});
+          kernel::sequence_distance(original, copy, kernel::StepCount{&steps});
       const int words = (c.distance + 1 + 63) / 64;
       const auto bound = static_cast<std::int64_t>(
           kStepsPerWord * words * static_cast<double>(c.length));
@@ -175,18 +175,18 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
 
 // The word steps of one pass over the whole matrix of two texts of letters.
 std::int64_t whole_matrix_steps(const std::string& a, const std::string& b) {
-  using Slice = qorv::functor::SequenceSlice<std::string>;
+  using Slice = qorv::functor::kernel::SequenceSlice<std::string>;
   const Slice pattern(a, 0, static_cast<int>(a.size()));
   const Slice text(b, 0, static_cast<int>(b.size()));
-  const qorv::functor::pattern_ids::ByteIds ids(pattern);
-  const qorv::functor::block_match::DenseTable table(
+  const qorv::functor::kernel::ByteIds ids(pattern);
+  const qorv::functor::kernel::DenseTable table(
       pattern, ids, *std::pmr::new_delete_resource());
-  qorv::functor::block_match::BlockWords words(
+  qorv::functor::kernel::BlockWords words(
       table, [&](int j) { return ids(text[j]); });
   std::int64_t steps = 0;
-  bp::banded_block_distance(
-      text.size(), text.size(), text.size(), bp::PassMode::kNarrowing, words,
-      *std::pmr::new_delete_resource(), bp::StepCount{&steps});
+  kernel::banded_block_distance(
+      text.size(), text.size(), text.size(), kernel::PassMode::kNarrowing, words,
+      *std::pmr::new_delete_resource(), kernel::StepCount{&steps});
   return steps;
 }
 
@@ -198,7 +198,7 @@ TEST(LongPairWork, UnrelatedPairsPayLittleBeforeTheWholeMatrix) {
     const std::string a = random_text<std::string>(length, 'a', 26, 3);
     const std::string b = random_text<std::string>(length, 'a', 26, 4);
     std::int64_t steps = 0;
-    bp::sequence_distance(a, b, bp::StepCount{&steps});
+    kernel::sequence_distance(a, b, kernel::StepCount{&steps});
     const std::int64_t whole_matrix = whole_matrix_steps(a, b);
     SCOPED_TRACE(std::to_string(length) + " letters");
     EXPECT_LE(steps, whole_matrix + whole_matrix / 10);

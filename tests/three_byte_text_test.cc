@@ -20,8 +20,8 @@
 
 namespace {
 
-using qorv::functor::is_three_byte_text;
-using qorv::functor::three_byte_unit;
+using qorv::functor::utf8::is_three_byte_text;
+using qorv::functor::utf8::three_byte_unit;
 using sorvane_test::reference_utf8_units;
 
 bool judged_alone(const std::string& text) {

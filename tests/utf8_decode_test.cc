@@ -28,10 +28,10 @@
 
 namespace {
 
-using qorv::functor::decode_utf8_units;
-using qorv::functor::decode_utf8_units_by_sequence;
-using qorv::functor::kDecodePadding;
-using qorv::functor::max_decoded_units;
+using qorv::functor::utf8::decode_utf8_units;
+using qorv::functor::utf8::decode_utf8_units_by_sequence;
+using qorv::functor::utf8::kDecodePadding;
+using qorv::functor::utf8::max_decoded_units;
 using sorvane_test::reference_utf8_units;
 using sorvane_test::utf8_of;
 

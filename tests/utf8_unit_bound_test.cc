@@ -16,7 +16,7 @@
 
 namespace {
 
-using qorv::functor::max_decoded_units;
+using qorv::functor::utf8::max_decoded_units;
 using sorvane_test::reference_utf8_units;
 using sorvane_test::utf8_of;
 

@@ -46,7 +46,7 @@ int edit_distance(T a, T b) {
   check_sequence_length(a.size());
   check_sequence_length(b.size());
   check_row_length(a.size(), b.size());
-  return bit_parallel::sequence_distance<T>(a, b);
+  return kernel::sequence_distance<T>(a, b);
 }
 
 // The library's instance, made once in edit_distance_functor.cc, so that

@@ -25,8 +25,8 @@ namespace {
 
 // Room after the units of a decoded text: the decoder's, and the padding
 // that the distance may read (PaddedUnits).
-constexpr std::size_t kUnitPadding = PaddedUnits::kPaddingUnits;
-static_assert(kUnitPadding >= kDecodePadding);
+constexpr std::size_t kUnitPadding = kernel::PaddedUnits::kPaddingUnits;
+static_assert(kUnitPadding >= utf8::kDecodePadding);
 
 // Texts of up to this many units decode into buffers on the stack.
 constexpr std::size_t kStackUnits = 1024;
@@ -40,17 +40,17 @@ std::pair<std::string_view, std::string_view> differing_middles(
   const int shorter =
       static_cast<int>(a.size() < b.size() ? a.size() : b.size());
   const int common_prefix =
-      common_affix::prefix_length(a.data(), b.data(), shorter);
+      kernel::prefix_length(a.data(), b.data(), shorter);
   // The bytes before a prefix position are the same in both texts.
   int prefix = common_prefix;
   while (prefix > 0 &&
-         !is_sequence_boundary(a, static_cast<std::size_t>(prefix))) {
+         !utf8::is_sequence_boundary(a, static_cast<std::size_t>(prefix))) {
     --prefix;
   }
-  int suffix = common_affix::suffix_length(
+  int suffix = kernel::suffix_length(
       a.data() + a.size(), b.data() + b.size(), shorter - common_prefix);
-  while (suffix > 0 && !(is_sequence_boundary(a, a.size() - suffix) &&
-                         is_sequence_boundary(b, b.size() - suffix))) {
+  while (suffix > 0 && !(utf8::is_sequence_boundary(a, a.size() - suffix) &&
+                         utf8::is_sequence_boundary(b, b.size() - suffix))) {
     --suffix;
   }
   const auto middle = [prefix, suffix](std::string_view text) {
@@ -63,16 +63,16 @@ std::pair<std::string_view, std::string_view> differing_middles(
 
 // The units of `text`, decoded into `units`, which has room for
 // kUnitPadding more.
-PaddedUnits decoded(std::string_view text, char16_t* units) {
-  return {units, decode_utf8_units(text, units)};
+kernel::PaddedUnits decoded(std::string_view text, char16_t* units) {
+  return {units, utf8::decode_utf8_units(text, units)};
 }
 
 // The distance of decoded units whose common bytes have been cut: they
 // differ at their ends or nearly so, and are not searched for common ends
 // again; those that invalid UTF-8 may still leave there cost a step each.
-int units_distance(const PaddedUnits& a, const PaddedUnits& b) {
-  using Units = SequenceSlice<PaddedUnits>;
-  return bit_parallel::sides_distance(Units(a, 0, static_cast<int>(a.size())),
+int units_distance(const kernel::PaddedUnits& a, const kernel::PaddedUnits& b) {
+  using Units = kernel::SequenceSlice<kernel::PaddedUnits>;
+  return kernel::sides_distance(Units(a, 0, static_cast<int>(a.size())),
                                       Units(b, 0, static_cast<int>(b.size())));
 }
 
@@ -91,12 +91,12 @@ int decoded_distance(std::string_view a, char16_t* a_units, std::string_view b,
 // two comparisons tell, with no search.
 int long_decoded_distance(std::string_view a, char16_t* a_units,
                           std::string_view b, char16_t* b_units) {
-  const PaddedUnits a_decoded = decoded(a, a_units);
-  const PaddedUnits b_decoded = decoded(b, b_units);
+  const kernel::PaddedUnits a_decoded = decoded(a, a_units);
+  const kernel::PaddedUnits b_decoded = decoded(b, b_units);
   const bool share_an_end = !a_decoded.empty() && !b_decoded.empty() &&
                             (a_decoded.front() == b_decoded.front() ||
                              a_decoded.back() == b_decoded.back());
-  return share_an_end ? bit_parallel::sequence_distance(a_decoded, b_decoded)
+  return share_an_end ? kernel::sequence_distance(a_decoded, b_decoded)
                       : units_distance(a_decoded, b_decoded);
 }
 
@@ -131,9 +131,9 @@ class UnitBuffer {
   const bool short_texts =
       a_middle.size() <= kStackUnits && b_middle.size() <= kStackUnits;
   const std::size_t a_units =
-      short_texts ? a_middle.size() : max_decoded_units(a_middle);
+      short_texts ? a_middle.size() : utf8::max_decoded_units(a_middle);
   const std::size_t b_units =
-      short_texts ? b_middle.size() : max_decoded_units(b_middle);
+      short_texts ? b_middle.size() : utf8::max_decoded_units(b_middle);
   if (a_units <= kStackUnits && b_units <= kStackUnits) {
     char16_t a_buffer[kStackUnits + kUnitPadding];
     char16_t b_buffer[kStackUnits + kUnitPadding];
@@ -226,7 +226,7 @@ int lone_four_byte_sequence_units(std::string_view middle,
       (static_cast<unsigned char>(middle[0]) & 0xF8) != 0xF0) {
     return 0;
   }
-  return four_byte_sequence_units(
+  return utf8::four_byte_sequence_units(
       reinterpret_cast<const std::uint8_t*>(middle.data()), units);
 }
 
@@ -279,7 +279,7 @@ constexpr std::size_t kSmallMiddleBytes = 6;
   const int pattern_size = a_is_pattern ? a_size : b_size;
   const int text_size = a_is_pattern ? b_size : a_size;
   if (text_size == 0) return pattern_size;
-  return bit_parallel::single_word_distance(
+  return kernel::single_word_distance(
       pattern_size, text_size, [pattern, pattern_size, text](int j) {
         std::uint64_t match = 0;
         for (int i = 0; i < pattern_size; ++i) {
@@ -301,9 +301,9 @@ int small_middles_distance(std::string_view a_middle,
   char16_t a_units[kSmallMiddleBytes];
   char16_t b_units[kSmallMiddleBytes];
   const int a_size =
-      static_cast<int>(decode_utf8_units_by_sequence(a_middle, a_units));
+      static_cast<int>(utf8::decode_utf8_units_by_sequence(a_middle, a_units));
   const int b_size =
-      static_cast<int>(decode_utf8_units_by_sequence(b_middle, b_units));
+      static_cast<int>(utf8::decode_utf8_units_by_sequence(b_middle, b_units));
   return few_units_distance(a_units, a_size, b_units, b_size);
 }
 
@@ -322,10 +322,10 @@ constexpr std::size_t kShortMiddleBytes = 64;
       return lone;
     }
   }
-  if (is_ascii(a_middle) && is_ascii(b_middle)) {
+  if (utf8::is_ascii(a_middle) && utf8::is_ascii(b_middle)) {
     // Their common bytes are gone already: no second search for them.
-    using Bytes = SequenceSlice<std::string_view>;
-    return bit_parallel::sides_distance(
+    using Bytes = kernel::SequenceSlice<std::string_view>;
+    return kernel::sides_distance(
         Bytes(a_middle, 0, static_cast<int>(a_middle.size())),
         Bytes(b_middle, 0, static_cast<int>(b_middle.size())));
   }
@@ -364,9 +364,9 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
   const int shorter =
       static_cast<int>(a.size() < b.size() ? a.size() : b.size());
   const int prefix =
-      common_affix::prefix_length(a.data(), b.data(), shorter) / 3 * 3;
+      kernel::prefix_length(a.data(), b.data(), shorter) / 3 * 3;
   const int suffix =
-      common_affix::suffix_length(a.data() + a.size(), b.data() + b.size(),
+      kernel::suffix_length(a.data() + a.size(), b.data() + b.size(),
                                   shorter - prefix) /
       3 * 3;
   const auto middle = [prefix, suffix](std::string_view text) {
@@ -385,7 +385,7 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
     if (a_middle.empty() || b_middle.empty()) {
       return static_cast<int>(a_middle.size() + b_middle.size()) / 3;
     }
-    return three_byte_unit(a_middle.data()) != three_byte_unit(b_middle.data())
+    return utf8::three_byte_unit(a_middle.data()) != utf8::three_byte_unit(b_middle.data())
                ? 1
                : 0;
   }
@@ -399,7 +399,7 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
                                            std::string_view b) {
   char16_t a_units[kWholeTextBytes + kUnitPadding];
   char16_t b_units[kWholeTextBytes + kUnitPadding];
-  return bit_parallel::sequence_distance(decoded(a, a_units),
+  return kernel::sequence_distance(decoded(a, a_units),
                                          decoded(b, b_units));
 }
 
@@ -407,13 +407,13 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
 // the distance's rows: a text decodes to as many units as it has bytes
 // only when it is all ASCII.
 bool has_largest_unit_count(std::string_view b) {
-  return b.size() == kMaxSequenceLength && is_ascii(b);
+  return b.size() == kMaxSequenceLength && utf8::is_ascii(b);
 }
 
 // The distance to such a text: check_row_length over the units of both
 // texts, which leaves only a first text that decodes to no unit.
 int largest_second_text_distance(std::string_view a, std::string_view b) {
-  check_row_length(decodes_to_no_unit(a) ? 0 : 1, b.size());
+  check_row_length(utf8::decodes_to_no_unit(a) ? 0 : 1, b.size());
   return static_cast<int>(b.size());
 }
 
@@ -421,7 +421,7 @@ int largest_second_text_distance(std::string_view a, std::string_view b) {
 
 int decoding_utf8_distance(std::string_view a, std::string_view b) {
   if (takes_whole_texts(a, b)) {
-    if (is_three_byte_text(a) && is_three_byte_text(b)) {
+    if (utf8::is_three_byte_text(a) && utf8::is_three_byte_text(b)) {
       return three_byte_texts_distance(a, b);
     }
     return whole_texts_distance(a, b);
@@ -431,7 +431,7 @@ int decoding_utf8_distance(std::string_view a, std::string_view b) {
   if (has_largest_unit_count(b)) return largest_second_text_distance(a, b);
   // Long ASCII texts, whose bytes are their units. Short ones have been
   // taken by utf8_distance, and would be found by mixed_distance anyway.
-  if (a.size() + b.size() > kInlineAsciiBytes && is_ascii(a) && is_ascii(b)) {
+  if (a.size() + b.size() > kInlineAsciiBytes && utf8::is_ascii(a) && utf8::is_ascii(b)) {
     return edit_distance<std::string_view>(a, b);
   }
   return mixed_distance(a, b);

@@ -29,7 +29,7 @@ int decoding_utf8_distance(std::string_view a, std::string_view b);
 // pair of texts of at most 1,024 bytes each whose shorter side, without
 // the common prefix and suffix, has at most 64 units allocates nothing.
 inline int utf8_distance(std::string_view a, std::string_view b) {
-  if (a.size() + b.size() <= kInlineAsciiBytes && is_ascii(a) && is_ascii(b)) {
+  if (a.size() + b.size() <= kInlineAsciiBytes && utf8::is_ascii(a) && utf8::is_ascii(b)) {
     return edit_distance<std::string_view>(a, b);
   }
   return decoding_utf8_distance(a, b);

@@ -13,8 +13,8 @@ namespace qorv::functor {
 // for the tests and the benchmarks; the library itself never builds one.
 inline std::wstring decode_utf8(std::string_view text) {
   const std::unique_ptr<char16_t[]> units(
-      new char16_t[text.size() + kDecodePadding]);
-  const std::size_t count = decode_utf8_units(text, units.get());
+      new char16_t[text.size() + utf8::kDecodePadding]);
+  const std::size_t count = utf8::decode_utf8_units(text, units.get());
   return std::wstring(units.get(), units.get() + count);
 }
 

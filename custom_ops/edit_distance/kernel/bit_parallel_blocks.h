@@ -12,7 +12,7 @@
 #include "custom_ops/edit_distance/kernel/pattern_blocks.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 
-namespace qorv::functor::bit_parallel {
+namespace qorv::functor::kernel {
 
 // The outcome of one pass over a band of the matrix.
 struct BandOutcome {
@@ -135,7 +135,7 @@ enum class PassMode {
 // elements and a text of `text_length` elements, text_length >=
 // pattern_length, by 64-row blocks of the pattern; `words(j, first, last)`
 // gives the pattern-match words of text element j, indexed by block, for
-// blocks first to last (see block_match::BlockWords), after
+// blocks first to last (see BlockWords), after
 // `words.rewind()`; the words of the last two requests stay valid. Its
 // memory comes from `memory`; its block steps are counted in `work`.
 //
@@ -431,4 +431,4 @@ int block_distance(int pattern_length, int text_length, Words& words,
       .distance;
 }
 
-}  // namespace qorv::functor::bit_parallel
+}  // namespace qorv::functor::kernel

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace qorv::functor::bit_parallel {
+namespace qorv::functor::kernel {
 
 // One column of up to 64 rows of the distance matrix, held as the vertical
 // differences between each cell and the cell above it: bit r of `plus` is set
@@ -121,4 +121,4 @@ template <typename MatchOf>
          count_difference(column.plus & rows, ~column.not_minus & rows);
 }
 
-}  // namespace qorv::functor::bit_parallel
+}  // namespace qorv::functor::kernel

@@ -24,7 +24,7 @@
 // rows the bit vectors hold, and the other the text, read one element per
 // step: the longer one is the pattern when it fits one 64-bit word, else
 // the shorter one.
-namespace qorv::functor::bit_parallel {
+namespace qorv::functor::kernel {
 
 // A dense block table gives way to the sparse one, whose size follows the
 // pattern's length alone, beyond 8 MiB; and beyond 64 KiB already for a
@@ -42,7 +42,7 @@ inline constexpr std::uint32_t kSmallAlphabetIds = 65;
 inline constexpr std::size_t kPlaneTableWordLimit = std::size_t{1} << 17;
 
 inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
-  const std::size_t words = block_match::DenseTable::words_for(pattern_length, ids);
+  const std::size_t words = DenseTable::words_for(pattern_length, ids);
   return words <= (ids <= kSmallAlphabetIds ? kDenseTableWordLimit : kLargeAlphabetWordLimit);
 }
 
@@ -60,12 +60,12 @@ int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& id
   std::pmr::memory_resource& resource = memory::row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
-    const block_match::DenseTable table(pattern, ids, resource);
-    block_match::BlockWords words(table, id_of);
+    const DenseTable table(pattern, ids, resource);
+    BlockWords words(table, id_of);
     return block_distance(pattern.size(), text.size(), words, resource, start, work);
   }
-  block_match::SparseTable table(pattern, ids, resource);
-  block_match::BlockWords words(table, id_of);
+  SparseTable table(pattern, ids, resource);
+  BlockWords words(table, id_of);
   return block_distance(pattern.size(), text.size(), words, resource, start, work);
 }
 
@@ -73,24 +73,24 @@ template <typename Slice, typename Work = Uncounted>
 [[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
                                                 const BlockStart& start = {}, Work work = {}) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
-  using ShortTable = word_match::ByteTable<std::uint16_t>;
+  using ShortTable = ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
     const ShortTable table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  if (pattern.size() <= word_match::kMaxPatternLength) {
-    const word_match::ByteTable<std::uint64_t> table(pattern, text);
+  if (pattern.size() <= kSingleWordPatternLength) {
+    const ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, pattern_ids::ByteIds(pattern), start, work);
+  return block_distance_by_ids(pattern, text, ByteIds(pattern), start, work);
 }
 
 template <typename Slice, typename Work = Uncounted>
 int equality_distance(const Slice& pattern, const Slice& text, Work work = {}) {
-  using Ids = pattern_ids::EqualityIds<typename Slice::Element>;
+  using Ids = EqualityIds<typename Slice::Element>;
   const Ids ids(pattern);
-  if (pattern.size() <= word_match::kMaxPatternLength) {
-    const word_match::IdTable<Ids> table(pattern, ids);
+  if (pattern.size() <= kSingleWordPatternLength) {
+    const IdTable<Ids> table(pattern, ids);
     return word_distance(pattern, text, table.lookup());
   }
   return block_distance_by_ids(pattern, text, ids, BlockStart{}, work);
@@ -100,10 +100,10 @@ int equality_distance(const Slice& pattern, const Slice& text, Work work = {}) {
 template <typename Slice>
 bool all_below_256(const Slice& pattern, const Slice& text) {
   for (int i = 0; i < pattern.size(); ++i) {
-    if (!unit_hash::is_low(pattern[i])) return false;
+    if (!is_below_256(pattern[i])) return false;
   }
   for (int j = 0; j < text.size(); ++j) {
-    if (!unit_hash::is_low(text[j])) return false;
+    if (!is_below_256(text[j])) return false;
   }
   return true;
 }
@@ -113,12 +113,12 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
 template <typename Slice>
 int unit_table_distance(const Slice& pattern, const Slice& text) {
   using Unit = typename Slice::Element;
-  using ShortTable = word_match::UnitTable<std::uint16_t, Unit>;
+  using ShortTable = UnitTable<std::uint16_t, Unit>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
     const ShortTable table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  const word_match::UnitTable<std::uint64_t, Unit> table(pattern, text);
+  const UnitTable<std::uint64_t, Unit> table(pattern, text);
   return word_distance(pattern, text, table.lookup());
 }
 
@@ -140,7 +140,7 @@ __attribute__((target("avx2"))) int avx2_compared_distance(const Slice& pattern,
 template <typename Slice>
 __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
                                                            const Slice& text) {
-  const unit_compare::WideUnitCompare<typename Slice::Element> match(pattern);
+  const WideUnitCompare<typename Slice::Element> match(pattern);
   return single_word_distance(
       pattern.size(), text.size(),
       [&match, &text ](int j) __attribute__((target("avx2"))) { return match(text[j]); });
@@ -171,8 +171,8 @@ int unit_compare_distance(const Slice& pattern, const Slice& text) {
 template <typename Slice>
 int compared_unit_distance(const Slice& pattern, const Slice& text) {
   using Unit = typename Slice::Element;
-  using HalfWord = unit_compare::UnitCompare<Unit, 16>;
-  using Word = unit_compare::UnitCompare<Unit, 32>;
+  using HalfWord = UnitCompare<Unit, 16>;
+  using Word = UnitCompare<Unit, 32>;
   if (text.size() <= pattern.size()) {
     if (pattern.size() <= HalfWord::kMaxPatternLength) {
       return unit_compare_distance<HalfWord>(pattern, text);
@@ -200,27 +200,27 @@ template <typename Slice, typename Work = Uncounted>
 int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& start = {},
                   Work work = {}) {
   using Unit = typename Slice::Element;
-  if constexpr (unit_compare::kComparesUnits<Unit>) {
-    if (pattern.size() <= word_match::kMaxPatternLength) {
+  if constexpr (kComparesUnits<Unit>) {
+    if (pattern.size() <= kSingleWordPatternLength) {
       return compared_unit_distance(pattern, text);
     }
   }
   if (all_below_256(pattern, text)) {
     return byte_distance(pattern, text, start, work);
   }
-  if (pattern.size() <= word_match::kMaxPatternLength) {
+  if (pattern.size() <= kSingleWordPatternLength) {
     return unit_table_distance(pattern, text);
   }
-  using PlaneTable = block_match::BytePlaneTable<Unit>;
+  using PlaneTable = BytePlaneTable<Unit>;
   const typename PlaneTable::Layout layout(pattern);
   if (layout.words(pattern.size()) <= kPlaneTableWordLimit) {
     std::pmr::memory_resource& resource = memory::row_memory();
     PlaneTable table(pattern, layout, resource);
-    block_match::BlockWords words(table, [&text](int j) { return text[j]; });
+    BlockWords words(table, [&text](int j) { return text[j]; });
     return block_distance(pattern.size(), text.size(), words, resource, start, work);
   }
   return block_distance_by_ids(
-      pattern, text, pattern_ids::UnitIds<Unit>(pattern, memory::row_memory()), start, work);
+      pattern, text, UnitIds<Unit>(pattern, memory::row_memory()), start, work);
 }
 
 // The tries of diagonal bands over a pair (diagonal_band.h): either the
@@ -284,7 +284,7 @@ template <typename Slice, typename Work = Uncounted>
 int slice_distance(const Slice& pattern, const Slice& text, Work work = {}) {
   using Element = typename Slice::Element;
   BlockStart start;
-  if constexpr (window_match::kMatchesWindows<Element>) {
+  if constexpr (kMatchesWindows<Element>) {
     if (pattern.size() > kDiagonalBandFrom) {
       const DiagonalTries tries =
           diagonal_tries(&pattern[0], pattern.size(), &text[0], text.size(), work);
@@ -312,7 +312,7 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work wo
   if (shorter.size() == 0) return longer.size();
   // One word holds both sides' rows: the longer side becomes the pattern,
   // so that the loop runs once per element of the shorter side.
-  return longer.size() <= word_match::kMaxPatternLength ? slice_distance(longer, shorter, work)
+  return longer.size() <= kSingleWordPatternLength ? slice_distance(longer, shorter, work)
                                                         : slice_distance(shorter, longer, work);
 }
 
@@ -320,10 +320,10 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work wo
 // the tables of long patterns take their memory from memory::row_memory().
 template <typename T, typename Work = Uncounted>
 int sequence_distance(const T& a, const T& b, Work work = {}) {
-  const auto [prefix, suffix] = common_affix::common_prefix_and_suffix(a, b);
+  const auto [prefix, suffix] = common_prefix_and_suffix(a, b);
   return sides_distance(SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
                         SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
                         work);
 }
 
-}  // namespace qorv::functor::bit_parallel
+}  // namespace qorv::functor::kernel

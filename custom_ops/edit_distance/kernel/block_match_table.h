@@ -13,9 +13,8 @@
 // Pattern-match words of a pattern cut in 64-row blocks: for the id of a
 // text element (see pattern_ids.h), one word per block with bit r set where
 // row r of the block holds that element. `words(id)` returns them.
-namespace qorv::functor::block_match {
+namespace qorv::functor::kernel {
 
-using bit_parallel::blocks_of;
 
 inline std::uint64_t row_bit(int row) { return std::uint64_t{1} << (row % 64); }
 
@@ -317,4 +316,4 @@ class BlockWords {
   KeyOf key_of_;
 };
 
-}  // namespace qorv::functor::block_match
+}  // namespace qorv::functor::kernel

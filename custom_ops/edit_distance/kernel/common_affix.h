@@ -9,7 +9,7 @@
 // Lengths of the common prefix and suffix of two sequences. Sequences that
 // hold integers contiguously are compared eight bytes at a time; others
 // element by element.
-namespace qorv::functor::common_affix {
+namespace qorv::functor::kernel {
 
 template <typename T, typename = void>
 struct HasContiguousIntegers : std::false_type {};
@@ -111,4 +111,4 @@ std::pair<int, int> common_prefix_and_suffix(const T& a, const T& b) {
   }
 }
 
-}  // namespace qorv::functor::common_affix
+}  // namespace qorv::functor::kernel

@@ -25,7 +25,7 @@
 // steps per text element and touches no memory but the texts: no table of
 // the pattern, whose size would grow with the pattern's length times its
 // alphabet.
-namespace qorv::functor::bit_parallel {
+namespace qorv::functor::kernel {
 
 // The largest limit that a band of `words` words holds: in column j the
 // band must hold rows j - reach_up to j + reach_down, with reach_up +
@@ -304,7 +304,7 @@ BandOutcome scalar_diagonal_band(const Unit* pattern, int pattern_length,
                                  const Unit* text, int text_length, int limit) {
   return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
                                     limit, [](const Unit* at, Unit unit) {
-                                      return window_match::scalar_window(at,
+                                      return scalar_window(at,
                                                                          unit);
                                     });
 }
@@ -315,7 +315,7 @@ BandOutcome sse2_diagonal_band(const Unit* pattern, int pattern_length,
                                const Unit* text, int text_length, int limit) {
   return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
                                     limit, [](const Unit* at, Unit unit) {
-                                      return window_match::sse2_window(at,
+                                      return sse2_window(at,
                                                                        unit);
                                     });
 }
@@ -327,7 +327,7 @@ __attribute__((target("avx2"))) BandOutcome avx2_diagonal_band(
   return diagonal_band_pass<kWords>(
       pattern, pattern_length, text, text_length, limit,
       [](const Unit* at, Unit unit) __attribute__((target("avx2"))) {
-        return window_match::avx2_window(at, unit);
+        return avx2_window(at, unit);
       });
 }
 
@@ -338,7 +338,7 @@ __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
   return diagonal_band_pass<kWords>(
       pattern, pattern_length, text, text_length, limit,
       [](const Unit* at, Unit unit) __attribute__((target("avx512bw,bmi"))) {
-        return window_match::avx512_window(at, unit);
+        return avx512_window(at, unit);
       });
 }
 #endif
@@ -444,4 +444,4 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
   return outcome;
 }
 
-}  // namespace qorv::functor::bit_parallel
+}  // namespace qorv::functor::kernel

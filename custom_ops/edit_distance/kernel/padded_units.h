@@ -3,7 +3,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace qorv::functor {
+namespace qorv::functor::kernel {
 
 // 16-bit units followed in memory by at least kPaddingUnits more that may
 // be read, whatever they hold: decoded texts in buffers with room for them.
@@ -31,4 +31,4 @@ bool loads_in_place(const Slice& pattern) {
   }
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::kernel

@@ -5,7 +5,7 @@
 // A pattern longer than one word is cut in blocks of 64 rows, one 64-bit
 // word each: block b holds pattern elements 64b to 64b + 63. The passes
 // over blocks and the tables of their match words count them alike.
-namespace qorv::functor::bit_parallel {
+namespace qorv::functor::kernel {
 
 inline constexpr int kRowsPerBlock = 64;
 
@@ -15,4 +15,4 @@ inline int blocks_of(int pattern_length) {
                           kRowsPerBlock);
 }
 
-}  // namespace qorv::functor::bit_parallel
+}  // namespace qorv::functor::kernel

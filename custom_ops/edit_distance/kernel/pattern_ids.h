@@ -14,7 +14,7 @@
 // 0, so that pattern-match vectors sit in a table indexed by id. Each kind
 // offers `operator()(element)` and `size()`, the number of ids in use with
 // 0 counted.
-namespace qorv::functor::pattern_ids {
+namespace qorv::functor::kernel {
 
 // Any element of one byte, by its unsigned value.
 template <typename Element>
@@ -57,38 +57,38 @@ class UnitIds {
       : keys_(&memory), ids_(&memory) {
     int high_units = 0;
     for (int i = 0; i < pattern.size(); ++i) {
-      high_units += unit_hash::is_low(pattern[i]) ? 0 : 1;
+      high_units += is_below_256(pattern[i]) ? 0 : 1;
     }
-    const int slots = unit_hash::slots_for(high_units);
+    const int slots = slots_for(high_units);
     mask_ = static_cast<std::uint32_t>(slots - 1);
-    shift_ = unit_hash::shift_for(slots);
+    shift_ = shift_for(slots);
     keys_.assign(static_cast<std::size_t>(slots), 0);
     ids_.assign(static_cast<std::size_t>(slots), 0);
     for (int i = 0; i < pattern.size(); ++i) {
-      std::uint32_t& id = id_of(unit_hash::key_of(pattern[i]));
+      std::uint32_t& id = id_of(key_of(pattern[i]));
       distinct_ += id == 0 ? 1 : 0;
       id = id == 0 ? distinct_ : id;
     }
   }
 
   std::uint32_t operator()(Unit element) const {
-    const Key unit = unit_hash::key_of(element);
+    const Key unit = key_of(element);
     if (unit < 256) return low_[unit];
     const std::uint32_t slot =
-        unit_hash::find_slot(keys_.data(), mask_, shift_, unit);
+        find_slot(keys_.data(), mask_, shift_, unit);
     return ids_[slot];
   }
 
   std::uint32_t size() const { return distinct_ + 1; }
 
  private:
-  using Key = unit_hash::Key<Unit>;
+  using Key = UnitKey<Unit>;
 
   // The id entry of a pattern unit, made on first sight.
   std::uint32_t& id_of(Key unit) {
     if (unit < 256) return low_[unit];
     const std::uint32_t slot =
-        unit_hash::find_slot(keys_.data(), mask_, shift_, unit);
+        find_slot(keys_.data(), mask_, shift_, unit);
     keys_[slot] = unit;
     return ids_[slot];
   }
@@ -128,4 +128,4 @@ class EqualityIds {
   std::vector<Element> distinct_;
 };
 
-}  // namespace qorv::functor::pattern_ids
+}  // namespace qorv::functor::kernel

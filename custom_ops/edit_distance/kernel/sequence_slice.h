@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace qorv::functor {
+namespace qorv::functor::kernel {
 
 // Elements [begin, begin + size) of a sequence that outlives the slice,
 // read through the sequence's const operator[] (a copy-on-write string is
@@ -33,4 +33,4 @@ class SequenceSlice {
   int size_;
 };
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::kernel

@@ -7,7 +7,7 @@
 // block pass. The library's own calls count nothing (Uncounted, which the
 // compiler removes); tests pass a StepCount to bound the work a pair takes
 // whatever the machine's speed.
-namespace qorv::functor::bit_parallel {
+namespace qorv::functor::kernel {
 
 struct Uncounted {
   static constexpr bool kCounts = false;
@@ -20,4 +20,4 @@ struct StepCount {
   void add(std::int64_t more) const { *steps += more; }
 };
 
-}  // namespace qorv::functor::bit_parallel
+}  // namespace qorv::functor::kernel

@@ -16,7 +16,7 @@
 // table to clear and fill, which for a short pattern costs more than the
 // comparisons of a text of its length. Elsewhere the tables of
 // word_match_table.h serve such patterns.
-namespace qorv::functor::unit_compare {
+namespace qorv::functor::kernel {
 
 // Whether this target compares units of type Unit so.
 template <typename Unit>
@@ -105,4 +105,4 @@ class UnitCompare {
 
 #endif
 
-}  // namespace qorv::functor::unit_compare
+}  // namespace qorv::functor::kernel

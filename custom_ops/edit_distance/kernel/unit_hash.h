@@ -9,21 +9,21 @@
 // open-addressing hash table keyed by the unit serves. Such a table holds
 // two slots per unit of a pattern, so its size follows the pattern rather
 // than the unit range: nothing is kept between calls.
-namespace qorv::functor::unit_hash {
+namespace qorv::functor::kernel {
 
 // Units compared by value, as unsigned numbers of the unit's width.
 template <typename Unit>
-using Key = std::make_unsigned_t<Unit>;
+using UnitKey = std::make_unsigned_t<Unit>;
 
 template <typename Unit>
-Key<Unit> key_of(Unit unit) {
-  return static_cast<Key<Unit>>(unit);
+UnitKey<Unit> key_of(Unit unit) {
+  return static_cast<UnitKey<Unit>>(unit);
 }
 
 // Whether `unit` takes the direct table; every unit the hash holds is at
 // least 256, so the key 0 can mark an empty slot.
 template <typename Unit>
-bool is_low(Unit unit) {
+bool is_below_256(Unit unit) {
   return key_of(unit) < 256;
 }
 
@@ -60,4 +60,4 @@ std::uint32_t find_slot(const K* keys, std::uint32_t mask, int shift, K key) {
   return slot;
 }
 
-}  // namespace qorv::functor::unit_hash
+}  // namespace qorv::functor::kernel

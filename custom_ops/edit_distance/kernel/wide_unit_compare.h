@@ -17,7 +17,7 @@
 // processor::features().avx2 at run time and use the class only inside
 // functions compiled for AVX2 (target("avx2")), calling it directly, not
 // through a function object, so that its instructions can be inlined there.
-namespace qorv::functor::unit_compare {
+namespace qorv::functor::kernel {
 
 #if defined(__x86_64__)
 
@@ -86,4 +86,4 @@ class WideUnitCompare {
 
 #endif
 
-}  // namespace qorv::functor::unit_compare
+}  // namespace qorv::functor::kernel

@@ -15,7 +15,7 @@
 //
 // Bytes and 16-bit units. Each form reads exactly the 64 elements at
 // `window`; the caller makes sure they may be read.
-namespace qorv::functor::window_match {
+namespace qorv::functor::kernel {
 
 template <typename Unit>
 inline constexpr bool kMatchesWindows = std::is_integral_v<Unit> &&
@@ -119,4 +119,4 @@ avx512_window(const Unit* window, Unit element) {
 
 #endif
 
-}  // namespace qorv::functor::window_match
+}  // namespace qorv::functor::kernel

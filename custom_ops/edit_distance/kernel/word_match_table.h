@@ -11,9 +11,9 @@
 // returns a small function object that gives it and holds the table's
 // address by value, so that a loop keeps that address in a register; it is
 // valid while the table lives.
-namespace qorv::functor::word_match {
+namespace qorv::functor::kernel {
 
-inline constexpr int kMaxPatternLength = 64;
+inline constexpr int kSingleWordPatternLength = 64;
 
 // Units of any integral type: vectors of the type Vector for a pattern of
 // at most as many elements as Vector has bits, on the stack; no
@@ -165,7 +165,7 @@ class IdTable {
 
  private:
   const Ids& ids_;
-  std::array<std::uint64_t, kMaxPatternLength + 1> vectors_{};
+  std::array<std::uint64_t, kSingleWordPatternLength + 1> vectors_{};
 };
 
-}  // namespace qorv::functor::word_match
+}  // namespace qorv::functor::kernel

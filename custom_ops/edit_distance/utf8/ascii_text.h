@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 
 // Whether every byte of `text` is below 0x80; such a text decodes to units
 // equal to its bytes. Reads whole words, the last one overlapping the one
@@ -38,4 +38,4 @@ namespace qorv::functor {
   return (all & kHighBits) == 0;
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

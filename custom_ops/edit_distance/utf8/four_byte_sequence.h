@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 
 // The units of the four bytes at `bytes`, read as a four-byte sequence (a
 // lead's low three bits, then the low six of each byte after it): a
@@ -23,4 +23,4 @@ inline int four_byte_sequence_units(const std::uint8_t* bytes,
   return pair ? 2 : 1;
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

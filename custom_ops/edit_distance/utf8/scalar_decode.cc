@@ -8,8 +8,8 @@
 #include "custom_ops/edit_distance/utf8/four_byte_sequence.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 
-namespace qorv::functor {
-namespace [[gnu::visibility("hidden")]] utf8_decoding {
+namespace qorv::functor::utf8 {
+namespace [[gnu::visibility("hidden")]] decoding {
 namespace {
 
 // Bytes taken by a sequence starting with `lead`; 1 for a byte that starts
@@ -123,10 +123,10 @@ std::size_t decode_scalar(std::string_view text, char16_t* units) {
   return out;
 }
 
-}  // namespace utf8_decoding
+}  // namespace decoding
 
-using utf8_decoding::bytes_taken;
-using utf8_decoding::decode_scalar;
+using decoding::bytes_taken;
+using decoding::decode_scalar;
 
 std::size_t decode_utf8_units_by_sequence(std::string_view text,
                                           char16_t* units) {
@@ -145,4 +145,4 @@ bool decodes_to_no_unit(std::string_view text) {
   return true;
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

@@ -6,11 +6,11 @@
 
 // The sequence-at-a-time steps of the UTF-8 decoder (utf8_decode.h), which
 // the vector steps (vector_decode.cc) fall back on.
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 // Hidden, like file-local code: the decoder's parts are not exported, and
 // calls and table reads reach them directly, not through the library's
 // symbol tables.
-namespace [[gnu::visibility("hidden")]] utf8_decoding {
+namespace [[gnu::visibility("hidden")]] decoding {
 
 // One sequence of any kind at `bytes`, with `left` bytes in the text;
 // false when it is cut short, which ends the decoding.
@@ -25,5 +25,5 @@ std::size_t decode_scalar(std::string_view text, char16_t* units);
 char16_t* decode_rest(const std::uint8_t* bytes, std::size_t left,
                       char16_t* out);
 
-}  // namespace utf8_decoding
-}  // namespace qorv::functor
+}  // namespace decoding
+}  // namespace qorv::functor::utf8

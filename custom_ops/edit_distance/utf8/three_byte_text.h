@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 
 // Whether every sequence of `text` is a three-byte one: it is not empty,
 // its size is a multiple of three and every third byte from the first is a
@@ -56,4 +56,4 @@ inline char16_t three_byte_unit(const char* bytes) {
                                (byte_at(1) & 0x3F) << 6 | (byte_at(2) & 0x3F));
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

@@ -8,7 +8,7 @@
 #include "custom_ops/edit_distance/utf8/scalar_decode.h"
 #include "custom_ops/edit_distance/utf8/vector_decode.h"
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 namespace {
 
 using Decoder = std::size_t (*)(std::string_view, char16_t*);
@@ -21,9 +21,9 @@ std::size_t decode_first(std::string_view text, char16_t* units);
 std::atomic<Decoder> chosen_decoder{decode_first};
 
 std::size_t decode_first(std::string_view text, char16_t* units) {
-  Decoder decoder = utf8_decoding::decode_scalar;
+  Decoder decoder = decoding::decode_scalar;
 #if defined(__x86_64__)
-  if (processor::features().ssse3) decoder = utf8_decoding::decode_wide;
+  if (processor::features().ssse3) decoder = decoding::decode_wide;
 #endif
   chosen_decoder.store(decoder, std::memory_order_relaxed);
   return decoder(text, units);
@@ -35,4 +35,4 @@ std::size_t decode_utf8_units(std::string_view text, char16_t* units) {
   return chosen_decoder.load(std::memory_order_relaxed)(text, units);
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 
 // Room beyond text.size() units that decode_utf8_units may write to: it
 // stores units 8 at a time.
@@ -52,4 +52,4 @@ inline bool is_sequence_boundary(std::string_view text, std::size_t position) {
   return true;
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 
 // At least as many units as decode_utf8_units makes of `text`, and exactly
 // as many for valid UTF-8: each unit starts at a byte that is no
@@ -48,4 +48,4 @@ inline std::size_t max_decoded_units(std::string_view text) {
   return units;
 }
 
-}  // namespace qorv::functor
+}  // namespace qorv::functor::utf8

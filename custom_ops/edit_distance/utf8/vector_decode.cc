@@ -10,8 +10,8 @@
 #include "custom_ops/edit_distance/utf8/scalar_decode.h"
 #include "custom_ops/edit_distance/utf8/vector_runs.h"
 
-namespace qorv::functor {
-namespace [[gnu::visibility("hidden")]] utf8_decoding {
+namespace qorv::functor::utf8 {
+namespace [[gnu::visibility("hidden")]] decoding {
 namespace {
 
 // The run with four-byte sequences among the `length` (1 to kMostRunBytes)
@@ -492,6 +492,6 @@ __attribute__((target("ssse3"))) std::size_t decode_wide(std::string_view text,
       decode_last_two_windows(bytes, bytes + size, units) - units);
 }
 
-}  // namespace utf8_decoding
-}  // namespace qorv::functor
+}  // namespace decoding
+}  // namespace qorv::functor::utf8
 #endif

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <string_view>
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 // Hidden, like file-local code: the decoder's parts are not exported, and
 // calls and table reads reach them directly, not through the library's
 // symbol tables.
-namespace [[gnu::visibility("hidden")]] utf8_decoding {
+namespace [[gnu::visibility("hidden")]] decoding {
 
 #if defined(__x86_64__)
 // The UTF-8 decoder (utf8_decode.h) by SSSE3 steps of 16 to 48 bytes,
@@ -15,5 +15,5 @@ namespace [[gnu::visibility("hidden")]] utf8_decoding {
 std::size_t decode_wide(std::string_view text, char16_t* units);
 #endif
 
-}  // namespace utf8_decoding
-}  // namespace qorv::functor
+}  // namespace decoding
+}  // namespace qorv::functor::utf8

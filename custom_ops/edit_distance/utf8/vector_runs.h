@@ -30,11 +30,11 @@
 #include <cstdint>
 #include <cstring>
 
-namespace qorv::functor {
+namespace qorv::functor::utf8 {
 // Hidden, like file-local code: the decoder's parts are not exported, and
 // calls and table reads reach them directly, not through the library's
 // symbol tables.
-namespace [[gnu::visibility("hidden")]] utf8_decoding {
+namespace [[gnu::visibility("hidden")]] decoding {
 
 // Shuffle controls that gather the 16-bit lanes selected by an 8-bit mask
 // to the front, in order.
@@ -136,7 +136,7 @@ template <int kWindows>
 class OneOrTwoByteRun {
  public:
   static constexpr int kLanes = 16 * kWindows;
-  using Windows = utf8_decoding::Windows<kWindows>;
+  using Windows = decoding::Windows<kWindows>;
   [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
   OneOrTwoByteRun(const Windows& input)
       : input_(input) {
@@ -271,7 +271,7 @@ template <int kWindows>
 class RunWithFourByteSequences {
  public:
   static constexpr int kLanes = 16 * kWindows;
-  using Windows = utf8_decoding::Windows<kWindows>;
+  using Windows = decoding::Windows<kWindows>;
 
   [[gnu::always_inline]] __attribute__((target("ssse3"))) explicit
   RunWithFourByteSequences(const Windows& input)
@@ -521,6 +521,6 @@ inline bool starts_three_byte(const std::uint8_t* bytes) {
   return (bytes[0] & 0xF0) == 0xE0;
 }
 
-}  // namespace utf8_decoding
-}  // namespace qorv::functor
+}  // namespace decoding
+}  // namespace qorv::functor::utf8
 #endif
