@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/edit_distance.h"
-#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "framework/feature_value.h"
 #include "tests/support/decode_utf8.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "custom_ops/edit_distance/edit_distance_functor.h"
-#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/decode_utf8.h"

@@ -20,7 +20,7 @@
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/edit_distance_functor.h"
-#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
+#include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "gtest/gtest.h"
 #include "support/banded_edit_distance.h"
 

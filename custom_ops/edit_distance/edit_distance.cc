@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "absl/strings/str_join.h"
-#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "framework/op_registry.h"
 #include "framework/overloaded.h"
 #include "framework/visit_pair.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "absl/strings/ascii.h"
-#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8_distance.h"
 
 namespace qorv::functor {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "custom_ops/edit_distance/utf8/ascii_text.h"
-#include "custom_ops/edit_distance/levenshtein.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 
 namespace qorv::functor {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "custom_ops/edit_distance/kernel/bit_parallel_distance.h"
+#include "custom_ops/edit_distance/kernel/path_choice.h"
 
 namespace qorv::functor {
 
@@ -36,7 +36,7 @@ inline void check_row_length(std::size_t first_length,
 
 // Levenshtein distance with unit costs between two sequences with size(),
 // operator[] and element equality: the same number as the plain two-row
-// algorithm, computed by bit-parallel columns (bit_parallel_distance.h).
+// algorithm, computed by bit-parallel columns (kernel/path_choice.h).
 // Bytes and units of 0 to 0xFFFF take fast tables; other elements take a
 // slower but equally exact path. A byte sequence whose shorter side,
 // without the common prefix and suffix, has at most 64 elements allocates

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory_resource>
+#include <type_traits>
+
+#include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
+#include "custom_ops/edit_distance/kernel/block_match_table.h"
+#include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
+#include "custom_ops/edit_distance/kernel/diagonal_tries.h"
+#include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel/single_word_paths.h"
+#include "custom_ops/edit_distance/kernel/step_count.h"
+#include "custom_ops/edit_distance/kernel/unit_compare_match.h"
+#include "custom_ops/edit_distance/kernel/unit_hash.h"
+#include "custom_ops/edit_distance/kernel/window_match.h"
+#include "custom_ops/edit_distance/kernel/word_match_table.h"
+#include "custom_ops/edit_distance/memory/row_memory.h"
+#include "custom_ops/edit_distance/processor/processor_features.h"
+
+// The Levenshtein distance with unit costs by bit-parallel columns, and
+// which path serves a pair, read from the entry down:
+//   sequence_distance   cuts the common prefix and suffix;
+//   sides_distance      makes one side the pattern, whose rows the bit
+//                       vectors hold: the longer when it fits one 64-bit
+//                       word, else the shorter; the other side is the text,
+//                       read one element per step;
+//   slice_distance      long patterns of bytes or 16-bit units try the
+//                       diagonal bands first (diagonal_tries.h), then the
+//                       elements' kind chooses:
+//   byte_distance       byte tables for one word, byte ids for blocks;
+//   unit_distance       unit compares or unit tables for one word, the
+//                       byte paths where every unit is below 256, a table
+//                       per byte of the unit or unit ids for blocks;
+//   equality_distance   any other element, through ids by equality;
+//   block_distance_by_ids  a dense or a sparse table of the ids, and the
+//                       passes over blocks (bit_parallel_blocks.h).
+// docs/design.md gives the same choice as a table.
+namespace qorv::functor::kernel {
+
+// A dense block table gives way to the sparse one, whose size follows the
+// pattern's length alone, beyond 8 MiB; and beyond 64 KiB already for a
+// pattern of more than 64 distinct elements, whose table would mostly hold
+// zeros: a table costs a call the time to clear it, and the process keeps
+// some large blocks for later calls (row_memory.h).
+inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kLargeAlphabetWordLimit = std::size_t{1} << 13;
+inline constexpr std::uint32_t kSmallAlphabetIds = 65;
+// A table per byte of a 16-bit unit (BytePlaneTable) serves patterns of
+// up to 1 MiB of it: with 3,000 CJK characters, patterns of up to about
+// 31,000 units. It costs a long pattern less than ids from a hash table
+// do, and large blocks come from cached mappings (row_memory.h), which
+// neither fault again nor stay with the thread.
+inline constexpr std::size_t kPlaneTableWordLimit = std::size_t{1} << 17;
+
+template <typename T, typename Work = Uncounted>
+int sequence_distance(const T& a, const T& b, Work work = {});
+template <typename T, typename Work = Uncounted>
+int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work work = {});
+template <typename Slice, typename Work = Uncounted>
+int slice_distance(const Slice& pattern, const Slice& text, Work work = {});
+template <typename Slice, typename Work = Uncounted>
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
+                                                const BlockStart& start = {}, Work work = {});
+template <typename Slice, typename Work = Uncounted>
+int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& start = {},
+                  Work work = {});
+template <typename Slice>
+int compared_unit_distance(const Slice& pattern, const Slice& text);
+template <typename Slice, typename Work = Uncounted>
+int equality_distance(const Slice& pattern, const Slice& text, Work work = {});
+template <typename Slice, typename Ids, typename Work = Uncounted>
+int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& ids,
+                          const BlockStart& start = {}, Work work = {});
+
+// Distance between two sequences of at most 2,147,483,647 elements each;
+// the tables of long patterns take their memory from memory::row_memory().
+template <typename T, typename Work>
+int sequence_distance(const T& a, const T& b, Work work) {
+  const auto [prefix, suffix] = common_prefix_and_suffix(a, b);
+  return sides_distance(SequenceSlice<T>(a, prefix, static_cast<int>(a.size()) - prefix - suffix),
+                        SequenceSlice<T>(b, prefix, static_cast<int>(b.size()) - prefix - suffix),
+                        work);
+}
+
+// Distance between two slices, whatever they share at their ends: for
+// callers that have cut the common prefix and suffix already, or most of
+// it, and would pay more for looking again than for what it would save.
+template <typename T, typename Work>
+int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work work) {
+  const bool a_is_shorter = a.size() <= b.size();
+  const SequenceSlice<T>& shorter = a_is_shorter ? a : b;
+  const SequenceSlice<T>& longer = a_is_shorter ? b : a;
+  if (shorter.size() == 0) return longer.size();
+  // One word holds both sides' rows: the longer side becomes the pattern,
+  // so that the loop runs once per element of the shorter side.
+  return longer.size() <= kSingleWordPatternLength ? slice_distance(longer, shorter, work)
+                                                   : slice_distance(shorter, longer, work);
+}
+
+// Distance between two non-empty slices; a pattern of more than 64
+// elements is not longer than the text. Long sides of bytes or 16-bit
+// units first try the diagonal bands (diagonal_tries), which find any
+// distance up to 1,023 with no table of the pattern; when they do not, the
+// passes over blocks start from what they found.
+template <typename Slice, typename Work>
+int slice_distance(const Slice& pattern, const Slice& text, Work work) {
+  using Element = typename Slice::Element;
+  BlockStart start;
+  if constexpr (kMatchesWindows<Element>) {
+    if (pattern.size() > kDiagonalBandFrom) {
+      const DiagonalTries tries =
+          diagonal_tries(&pattern[0], pattern.size(), &text[0], text.size(), work);
+      if (tries.distance >= 0) return tries.distance;
+      start = tries.start;
+    }
+  }
+  if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
+    return byte_distance(pattern, text, start, work);
+  } else if constexpr (std::is_integral_v<Element>) {
+    return unit_distance(pattern, text, start, work);
+  } else {
+    return equality_distance(pattern, text, work);
+  }
+}
+
+// Bytes: a table of the pattern's bytes for one word, byte ids for blocks.
+template <typename Slice, typename Work>
+[[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
+                                                const BlockStart& start, Work work) {
+  // Narrower vectors make a smaller table, which is cheaper to clear.
+  using ShortTable = ByteTable<std::uint16_t>;
+  if (pattern.size() <= ShortTable::kMaxPatternLength) {
+    const ShortTable table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
+  if (pattern.size() <= kSingleWordPatternLength) {
+    const ByteTable<std::uint64_t> table(pattern, text);
+    return word_distance(pattern, text, table.lookup());
+  }
+  return block_distance_by_ids(pattern, text, ByteIds(pattern), start, work);
+}
+
+// Whether every unit of both slices is below 256.
+template <typename Slice>
+bool all_below_256(const Slice& pattern, const Slice& text) {
+  for (int i = 0; i < pattern.size(); ++i) {
+    if (!is_below_256(pattern[i])) return false;
+  }
+  for (int j = 0; j < text.size(); ++j) {
+    if (!is_below_256(text[j])) return false;
+  }
+  return true;
+}
+
+// Integral elements wider than a byte. 16-bit units against a pattern of
+// at most 64 take compared_unit_distance where the target compares them.
+// Otherwise, where all units of both sides lie below 256, as in Latin-1
+// text, the byte tables serve them; failing that, the
+// pattern takes a table per byte of the unit (see UnitTable and
+// BytePlaneTable), and a pattern too long for those (a plane table over
+// kPlaneTableWordLimit words) ids from a small hash table built for it.
+template <typename Slice, typename Work>
+int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& start,
+                  Work work) {
+  using Unit = typename Slice::Element;
+  if constexpr (kComparesUnits<Unit>) {
+    if (pattern.size() <= kSingleWordPatternLength) {
+      return compared_unit_distance(pattern, text);
+    }
+  }
+  if (all_below_256(pattern, text)) {
+    return byte_distance(pattern, text, start, work);
+  }
+  if (pattern.size() <= kSingleWordPatternLength) {
+    return unit_table_distance(pattern, text);
+  }
+  using PlaneTable = BytePlaneTable<Unit>;
+  const typename PlaneTable::Layout layout(pattern);
+  if (layout.words(pattern.size()) <= kPlaneTableWordLimit) {
+    std::pmr::memory_resource& resource = memory::row_memory();
+    PlaneTable table(pattern, layout, resource);
+    BlockWords words(table, [&text](int j) { return text[j]; });
+    return block_distance(pattern.size(), text.size(), words, resource, start, work);
+  }
+  return block_distance_by_ids(pattern, text, UnitIds<Unit>(pattern, memory::row_memory()),
+                               start, work);
+}
+
+// 16-bit units against a pattern of at most 64, where the target compares
+// units eight at a time. A text no longer than a short pattern meets it by
+// comparisons (UnitCompare), which cost more per text unit than a table's
+// lookup but nothing before the first; up to 32 units eight to a register,
+// up to 64 sixteen to one where the processor has AVX2, which also serves
+// the shorter patterns with fewer instructions per step. Other pairs take a
+// unit table, units below 256 too: it costs them less than a scan of both
+// sides for the byte table would.
+template <typename Slice>
+int compared_unit_distance(const Slice& pattern, const Slice& text) {
+  using Unit = typename Slice::Element;
+  using HalfWord = UnitCompare<Unit, 16>;
+  using Word = UnitCompare<Unit, 32>;
+  if (text.size() <= pattern.size()) {
+    if (pattern.size() <= HalfWord::kMaxPatternLength) {
+      return unit_compare_distance<HalfWord>(pattern, text);
+    }
+    if (pattern.size() <= Word::kMaxPatternLength) {
+      return unit_compare_distance<Word>(pattern, text);
+    }
+#if defined(__x86_64__)
+    if (processor::features().avx2) {
+      return wide_compared_distance(pattern, text);
+    }
+#endif
+  }
+  return unit_table_distance(pattern, text);
+}
+
+// Any other element, through ids given by equality with the pattern's
+// elements.
+template <typename Slice, typename Work>
+int equality_distance(const Slice& pattern, const Slice& text, Work work) {
+  using Ids = EqualityIds<typename Slice::Element>;
+  const Ids ids(pattern);
+  if (pattern.size() <= kSingleWordPatternLength) {
+    const IdTable<Ids> table(pattern, ids);
+    return word_distance(pattern, text, table.lookup());
+  }
+  return block_distance_by_ids(pattern, text, ids, BlockStart{}, work);
+}
+
+inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
+  const std::size_t words = DenseTable::words_for(pattern_length, ids);
+  return words <= (ids <= kSmallAlphabetIds ? kDenseTableWordLimit : kLargeAlphabetWordLimit);
+}
+
+// A pattern of more than 64 elements, through any pattern ids.
+template <typename Slice, typename Ids, typename Work>
+int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& ids,
+                          const BlockStart& start, Work work) {
+  std::pmr::memory_resource& resource = memory::row_memory();
+  const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
+  if (dense_table_fits(pattern.size(), ids.size())) {
+    const DenseTable table(pattern, ids, resource);
+    BlockWords words(table, id_of);
+    return block_distance(pattern.size(), text.size(), words, resource, start, work);
+  }
+  SparseTable table(pattern, ids, resource);
+  BlockWords words(table, id_of);
+  return block_distance(pattern.size(), text.size(), words, resource, start, work);
+}
+
+}  // namespace qorv::functor::kernel
