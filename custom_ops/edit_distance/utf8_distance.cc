@@ -323,11 +323,9 @@ constexpr std::size_t kShortMiddleBytes = 64;
     }
   }
   if (utf8::is_ascii(a_middle) && utf8::is_ascii(b_middle)) {
-    // Their common bytes are gone already: no second search for them.
-    using Bytes = kernel::SequenceSlice<std::string_view>;
-    return kernel::sides_distance(
-        Bytes(a_middle, 0, static_cast<int>(a_middle.size())),
-        Bytes(b_middle, 0, static_cast<int>(b_middle.size())));
+    // The library's one byte instance, whose search for common ends stops
+    // at once here: the middles differ in their first and last bytes.
+    return edit_distance<std::string_view>(a_middle, b_middle);
   }
   if (a_middle.size() <= kSmallMiddleBytes &&
       b_middle.size() <= kSmallMiddleBytes) {
