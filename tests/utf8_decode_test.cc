@@ -10,8 +10,8 @@
 // sits in a heap block of its exact size, and the units in one of exactly
 // the promised room (max_decoded_units of the text, plus the padding), so
 // that a sanitizer or valgrind reports any access beyond them. The decoding
-// one sequence at a time, which takes short middles of texts and
-// processors without SSSE3, must give the same units.
+// one sequence at a time, which takes short middles of texts, and every
+// build of the decoder that the processor runs must give the same units.
 
 #include <cstddef>
 #include <cstring>
@@ -29,6 +29,8 @@
 namespace {
 
 using qorv::functor::utf8::decode_utf8_units;
+using qorv::functor::utf8::decoder_builds;
+using qorv::functor::utf8::DecoderBuild;
 using qorv::functor::utf8::decode_utf8_units_by_sequence;
 using qorv::functor::utf8::kDecodePadding;
 using qorv::functor::utf8::max_decoded_units;
@@ -47,6 +49,15 @@ std::u16string decoded_units(const std::string& text) {
   const std::size_t count = decode_utf8_units(view, units.get());
   EXPECT_LE(count, room);
   const std::u16string decoded(units.get(), count);
+  // Every build the processor runs, beside the one decode_utf8_units picked.
+  for (const DecoderBuild& build : decoder_builds()) {
+    if (!build.runs_here) continue;
+    const std::unique_ptr<char16_t[]> build_units(
+        new char16_t[room + kDecodePadding]);
+    const std::size_t build_count = build.decode(view, build_units.get());
+    EXPECT_EQ(std::u16string(build_units.get(), build_count), decoded)
+        << build.name << " build";
+  }
   // The decoding one sequence at a time, in exactly the room it asks for.
   const std::unique_ptr<char16_t[]> by_sequence(new char16_t[text.size()]);
   const std::size_t by_sequence_count =

@@ -19,7 +19,6 @@
 #include "custom_ops/edit_distance/kernel/window_match.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
 #include "custom_ops/edit_distance/memory/row_memory.h"
-#include "custom_ops/edit_distance/processor/processor_features.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns, and
 // which path serves a pair, read from the entry down:
@@ -210,11 +209,9 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
     if (pattern.size() <= Word::kMaxPatternLength) {
       return unit_compare_distance<Word>(pattern, text);
     }
-#if defined(__x86_64__)
-    if (processor::features().avx2) {
-      return wide_compared_distance(pattern, text);
+    if (const auto wide = first_that_runs_here(wide_unit_compare_builds<Slice>())) {
+      return wide(pattern, text);
     }
-#endif
   }
   return unit_table_distance(pattern, text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
@@ -36,10 +38,38 @@ int unit_table_distance(const Slice& pattern, const Slice& text) {
   return word_distance(pattern, text, table.lookup());
 }
 
+// A build of a single-word distance for one instruction set, and whether
+// this processor runs it.
+template <typename Slice>
+struct SingleWordBuild {
+  using Distance = int (*)(const Slice&, const Slice&);
+  const char* name;
+  bool runs_here;
+  Distance distance;
+};
+
+// The first build of `builds` that this processor runs; nullptr when it
+// runs none.
+template <typename Slice, std::size_t kBuilds>
+typename SingleWordBuild<Slice>::Distance first_that_runs_here(
+    const std::array<SingleWordBuild<Slice>, kBuilds>& builds) {
+  for (const SingleWordBuild<Slice>& build : builds) {
+    if (build.runs_here) return build.distance;
+  }
+  return nullptr;
+}
+
+// word_distance by a UnitCompare of type Match, as the target's baseline
+// (SSE2 on x86-64) compiles it.
+template <typename Match, typename Slice>
+int baseline_compared_distance(const Slice& pattern, const Slice& text) {
+  const Match match(pattern);
+  return word_distance(pattern, text, match.lookup());
+}
+
 #if defined(__x86_64__)
-// The AVX2 build of unit_compare_distance, for where the processor has it
-// (processor::features().avx2): there a text unit is broadcast to a register in
-// one instruction, where SSE2 takes three.
+// The AVX2 build of the same: there a text unit is broadcast to a register
+// in one instruction, where SSE2 takes three.
 template <typename Match, typename Slice>
 __attribute__((target("avx2"))) int avx2_compared_distance(const Slice& pattern,
                                                            const Slice& text) {
@@ -48,9 +78,9 @@ __attribute__((target("avx2"))) int avx2_compared_distance(const Slice& pattern,
 }
 
 // 16-bit units against a pattern of at most 64 and no shorter than the
-// text, by WideUnitCompare; only where processor::features().avx2. This function
-// and the lookup it hands the column loop are compiled for AVX2, so that
-// the comparisons are inlined into the loop.
+// text, by WideUnitCompare, which needs AVX2. This function and the lookup
+// it hands the column loop are compiled for AVX2, so that the comparisons
+// are inlined into the loop.
 template <typename Slice>
 __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
                                                            const Slice& text) {
@@ -61,17 +91,46 @@ __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
 }
 #endif
 
-// word_distance by a UnitCompare of type Match, in its AVX2 build where the
-// processor has it.
+// How many builds of the unit compares there are for this target.
+#if defined(__x86_64__)
+inline constexpr std::size_t kUnitCompareBuilds = 2;
+inline constexpr std::size_t kWideUnitCompareBuilds = 1;
+#else
+inline constexpr std::size_t kUnitCompareBuilds = 1;
+inline constexpr std::size_t kWideUnitCompareBuilds = 0;
+#endif
+
+// The builds of word_distance by a UnitCompare of type Match, widest
+// registers first: the table that unit_compare_distance picks from and the
+// tests run.
+template <typename Match, typename Slice>
+std::array<SingleWordBuild<Slice>, kUnitCompareBuilds> unit_compare_builds() {
+#if defined(__x86_64__)
+  return {{
+      {"avx2", processor::features().avx2, &avx2_compared_distance<Match, Slice>},
+      {"baseline", true, &baseline_compared_distance<Match, Slice>},
+  }};
+#else
+  return {{{"baseline", true, &baseline_compared_distance<Match, Slice>}}};
+#endif
+}
+
+// The builds of the distance by WideUnitCompare: AVX2 alone. Where the
+// processor has none of them, the pair takes another path (path_choice.h).
+template <typename Slice>
+std::array<SingleWordBuild<Slice>, kWideUnitCompareBuilds> wide_unit_compare_builds() {
+#if defined(__x86_64__)
+  return {{{"avx2", processor::features().avx2, &wide_compared_distance<Slice>}}};
+#else
+  return {};
+#endif
+}
+
+// word_distance by a UnitCompare of type Match, in the widest build the
+// processor runs.
 template <typename Match, typename Slice>
 int unit_compare_distance(const Slice& pattern, const Slice& text) {
-#if defined(__x86_64__)
-  if (processor::features().avx2) {
-    return avx2_compared_distance<Match>(pattern, text);
-  }
-#endif
-  const Match match(pattern);
-  return word_distance(pattern, text, match.lookup());
+  return first_that_runs_here(unit_compare_builds<Match, Slice>())(pattern, text);
 }
 
 }  // namespace qorv::functor::kernel

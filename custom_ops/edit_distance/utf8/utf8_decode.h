@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -23,6 +24,26 @@ inline constexpr std::size_t kDecodePadding = 16;
 // kDecodePadding units past the last unit it decodes. Returns the number
 // of units decoded.
 std::size_t decode_utf8_units(std::string_view text, char16_t* units);
+
+// A build of decode_utf8_units for one instruction set, and whether this
+// processor runs it.
+struct DecoderBuild {
+  using Decode = std::size_t (*)(std::string_view, char16_t*);
+  const char* name;
+  bool runs_here;
+  Decode decode;
+};
+
+// How many builds of the decoder there are for this target.
+#if defined(__x86_64__)
+inline constexpr std::size_t kDecoderBuilds = 2;
+#else
+inline constexpr std::size_t kDecoderBuilds = 1;
+#endif
+
+// The builds of decode_utf8_units, widest steps first: the table that its
+// first call picks from and the tests run. The last runs everywhere.
+std::array<DecoderBuild, kDecoderBuilds> decoder_builds();
 
 // The same decoding one sequence at a time, into `units` with room for
 // text.size() units and no more: for texts of a few bytes, where the wide

@@ -1,0 +1,146 @@
+// Every build of the unit compares that this processor runs, taken from the
+// same tables the library's dispatch picks from, gives the two-row
+// algorithm's distance: each build compiles the compares for its own
+// instruction set, and a build the dispatch would skip here is otherwise
+// never run on this machine.
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "custom_ops/edit_distance/kernel/padded_units.h"
+#include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel/single_word_paths.h"
+#include "custom_ops/edit_distance/kernel/unit_compare_match.h"
+#include "gtest/gtest.h"
+#include "support/two_row_edit_distance.h"
+
+namespace {
+
+namespace kernel = qorv::functor::kernel;
+using sorvane_test::two_row_edit_distance;
+
+// Decoded texts reach the compares as slices of units with padding after
+// them, which the compares load past the pattern's end; other sequences
+// are copied into registers.
+using PaddedSlice = kernel::SequenceSlice<kernel::PaddedUnits>;
+using StringSlice = kernel::SequenceSlice<std::u16string>;
+
+// Units that differ in their low byte alone, in their high byte alone, and
+// 0xFFFF, whose compare must not spill into its neighbour's.
+const std::u16string kUnits = u"\u4e00\u4e01\u4f00\u0041\u0141\uffff";
+
+std::u16string random_units(std::mt19937& random, int length) {
+  std::uniform_int_distribution<std::size_t> pick(0, kUnits.size() - 1);
+  std::u16string units;
+  for (int i = 0; i < length; ++i) units.push_back(kUnits[pick(random)]);
+  return units;
+}
+
+// The pattern and text of one pair, each followed by padding that holds
+// units the pattern holds too: a compare that read it as rows of the
+// pattern would find matches there.
+struct PaddedPair {
+  PaddedPair(const std::u16string& pattern_units, const std::u16string& text_units)
+      : pattern_storage(padded(pattern_units)),
+        text_storage(padded(text_units)),
+        pattern_sequence(pattern_storage.data(), pattern_units.size()),
+        text_sequence(text_storage.data(), text_units.size()),
+        pattern(pattern_sequence, 0, static_cast<int>(pattern_units.size())),
+        text(text_sequence, 0, static_cast<int>(text_units.size())) {}
+
+  static std::u16string padded(const std::u16string& units) {
+    return units + std::u16string(kernel::PaddedUnits::kPaddingUnits, kUnits[0]);
+  }
+
+  const std::u16string pattern_storage;
+  const std::u16string text_storage;
+  const kernel::PaddedUnits pattern_sequence;
+  const kernel::PaddedUnits text_sequence;
+  const PaddedSlice pattern;
+  const PaddedSlice text;
+};
+
+template <typename Slice>
+using Builds = std::vector<kernel::SingleWordBuild<Slice>>;
+
+template <typename Slice, std::size_t kBuilds>
+Builds<Slice> running_here(const std::array<kernel::SingleWordBuild<Slice>, kBuilds>& table) {
+  Builds<Slice> builds;
+  for (const kernel::SingleWordBuild<Slice>& build : table) {
+    if (build.runs_here) builds.push_back(build);
+  }
+  return builds;
+}
+
+// The builds of one compare and the pattern lengths it serves.
+template <typename Slice>
+struct CompareCase {
+  std::string compare;
+  int shortest_pattern;
+  int longest_pattern;
+  Builds<Slice> builds;
+};
+
+template <typename Slice>
+std::vector<CompareCase<Slice>> compare_cases() {
+  using HalfWord = kernel::UnitCompare<char16_t, 16>;
+  using Word = kernel::UnitCompare<char16_t, 32>;
+  return {
+      {"UnitCompare<16>", 1, 16, running_here(kernel::unit_compare_builds<HalfWord, Slice>())},
+      {"UnitCompare<32>", 1, 32, running_here(kernel::unit_compare_builds<Word, Slice>())},
+      {"WideUnitCompare", 1, 64, running_here(kernel::wide_unit_compare_builds<Slice>())},
+  };
+}
+
+// Every pattern length the compare serves, against texts of every length
+// up to it (the compares serve texts no longer than the pattern).
+template <typename Slice, typename MakeAndCheck>
+void check_every_build(MakeAndCheck make_and_check) {
+  std::mt19937 random(20261213);
+  for (const CompareCase<Slice>& compare : compare_cases<Slice>()) {
+    for (const kernel::SingleWordBuild<Slice>& build : compare.builds) {
+      for (int pattern_length = compare.shortest_pattern;
+           pattern_length <= compare.longest_pattern; ++pattern_length) {
+        for (int text_length = 1; text_length <= pattern_length; ++text_length) {
+          const std::u16string pattern = random_units(random, pattern_length);
+          const std::u16string text = random_units(random, text_length);
+          SCOPED_TRACE(compare.compare + ", " + build.name + " build, pattern of " +
+                       std::to_string(pattern_length) + ", text of " +
+                       std::to_string(text_length));
+          ASSERT_EQ(make_and_check(build, pattern, text),
+                    two_row_edit_distance(pattern, text));
+        }
+      }
+    }
+  }
+}
+
+TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnPaddedUnitsGivesTheTwoRowDistance) {
+  check_every_build<PaddedSlice>([](const kernel::SingleWordBuild<PaddedSlice>& build,
+                                    const std::u16string& pattern,
+                                    const std::u16string& text) {
+    const PaddedPair pair(pattern, text);
+    return build.distance(pair.pattern, pair.text);
+  });
+}
+
+TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnOtherSequencesGivesTheTwoRowDistance) {
+  check_every_build<StringSlice>([](const kernel::SingleWordBuild<StringSlice>& build,
+                                    const std::u16string& pattern,
+                                    const std::u16string& text) {
+    return build.distance(StringSlice(pattern, 0, static_cast<int>(pattern.size())),
+                          StringSlice(text, 0, static_cast<int>(text.size())));
+  });
+}
+
+// The dispatch runs the first build of each table that the processor has;
+// on x86-64 every processor has the baseline build of the unit compares.
+TEST(SingleWordBuildsTest, EveryProcessorRunsABuildOfTheUnitCompares) {
+  using HalfWord = kernel::UnitCompare<char16_t, 16>;
+  EXPECT_NE(kernel::first_that_runs_here(kernel::unit_compare_builds<HalfWord, StringSlice>()),
+            nullptr);
+}
+
+}  // namespace
