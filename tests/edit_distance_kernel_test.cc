@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "custom_ops/edit_distance/edit_distance_functor.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
-#include "custom_ops/edit_distance/edit_distance_functor.h"
-#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/decode_utf8.h"
