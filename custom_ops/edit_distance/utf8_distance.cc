@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
-#include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
+#include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
-#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/memory/row_memory.h"
+#include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/ascii_text.h"
 #include "custom_ops/edit_distance/utf8/four_byte_sequence.h"
 #include "custom_ops/edit_distance/utf8/three_byte_text.h"

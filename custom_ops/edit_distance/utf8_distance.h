@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "custom_ops/edit_distance/utf8/ascii_text.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
+#include "custom_ops/edit_distance/utf8/ascii_text.h"
 
 namespace qorv::functor {
 
