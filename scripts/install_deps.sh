@@ -9,7 +9,7 @@ ABSL_FLAGS_KEY=cxx17-oldabi-shared
 CACHE_ROOT="${SORVANE_CACHE:-$HOME/.cache/sorvane}"
 ABSL_PREFIX="$CACHE_ROOT/abseil-$ABSL_VERSION-$ABSL_FLAGS_KEY"
 
-packages=(g++ cmake make pkg-config dpkg-dev libgoogle-glog-dev nlohmann-json3-dev googletest)
+packages=(g++ cmake make ninja-build pkg-config dpkg-dev libgoogle-glog-dev nlohmann-json3-dev googletest)
 packages+=("$@")
 
 missing=()

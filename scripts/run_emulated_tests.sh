@@ -7,7 +7,11 @@
 #   qemu64   SSE2 only: scalar decoding, SSE2 unit compares
 # Builds build/ as scripts/run_tests.sh does and runs, whole, each test
 # program whose tests carry the CTest label "emulated" (tests/CMakeLists.txt
-# gives it to the distance tests).
+# gives it to the distance tests) on each model. Each qemu-user process runs
+# one program on one thread, so the (model, program) pairs run side by side,
+# up to nproc at once; each pair's output is kept apart and all are printed
+# afterwards in a fixed order (model, then program) with the seconds each
+# took. The run fails if any pair fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh qemu-user jq
@@ -23,6 +27,7 @@ if [[ -z $found ]]; then
   exit 1
 fi
 mapfile -t programs <<<"$found"
+models=(Nehalem qemu64)
 
 # model, then the extensions it must show and must not show
 check_model() {
@@ -35,14 +40,62 @@ check_model() {
   fi
 }
 
-for model in Nehalem qemu64; do
+for model in "${models[@]}"; do
   case $model in
     Nehalem) check_model "$model" "sse2=1 ssse3=1 avx2=0" ;;
     qemu64) check_model "$model" "sse2=1 ssse3=0 avx2=0" ;;
   esac
-  for program in "${programs[@]}"; do
-    echo "--- ${program##*/} on processor model $model"
-    qemu-x86_64 -cpu "$model" "$program" --gtest_brief=1
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/run_emulated_tests.XXXXXX")
+# Pairs still running when the script stops early are stopped with it.
+trap 'kill $(jobs -pr) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# Runs one program on one model; its output goes to $3.out, and its exit
+# status and the seconds it took to $3.status (written last, so a pair with
+# no status file did not finish).
+run_pair() {
+  local model=$1 program=$2 out=$3 started=$SECONDS status=0
+  qemu-x86_64 -cpu "$model" "$program" --gtest_brief=1 >"$out.out" 2>&1 ||
+    status=$?
+  echo "$status $((SECONDS - started))" >"$out.status"
+}
+
+# Both models of a program start together, so that the longest programs
+# do not wait behind the short ones of the other model.
+slots=$(nproc)
+running=0
+for index in "${!programs[@]}"; do
+  for model in "${models[@]}"; do
+    if ((running >= slots)); then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    run_pair "$model" "${programs[$index]}" "$work/$model.$index" &
+    running=$((running + 1))
   done
 done
-echo "emulated processor models run: Nehalem qemu64"
+wait
+
+failed=()
+for model in "${models[@]}"; do
+  for index in "${!programs[@]}"; do
+    program=${programs[$index]}
+    out="$work/$model.$index"
+    status=1 seconds=?
+    if [[ -f $out.status ]]; then
+      read -r status seconds <"$out.status"
+    fi
+    echo "--- ${program##*/} on processor model $model ($seconds s)"
+    cat "$out.out" 2>/dev/null || true
+    if [[ $status != 0 ]]; then
+      echo "--- ${program##*/} on processor model $model: FAILED (status $status)"
+      failed+=("${program##*/} on $model")
+    fi
+  done
+done
+if ((${#failed[@]})); then
+  printf 'emulated run failed: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "emulated processor models run: ${models[*]}"
