@@ -672,7 +672,7 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
     if (n - m > 64 * build.words - 1) continue;
     for (const int limit : limits_to_check(n - m, build.words)) {
       const qorv::functor::kernel::BandOutcome outcome =
-          build.build.pass(p.data(), m, t.data(), n, limit);
+          build.build.function(p.data(), m, t.data(), n, limit);
       const std::string context = where + " " + build.name + ", " +
                                   std::to_string(sizeof(Unit) * 8) +
                                   "-bit, limit " + std::to_string(limit);

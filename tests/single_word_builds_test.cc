@@ -13,6 +13,7 @@
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/single_word_paths.h"
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
+#include "custom_ops/edit_distance/processor/processor_builds.h"
 #include "gtest/gtest.h"
 #include "support/two_row_edit_distance.h"
 
@@ -122,7 +123,7 @@ TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnPaddedUnitsGivesTheTwoRowDista
                                     const std::u16string& pattern,
                                     const std::u16string& text) {
     const PaddedPair pair(pattern, text);
-    return build.distance(pair.pattern, pair.text);
+    return build.function(pair.pattern, pair.text);
   });
 }
 
@@ -130,7 +131,7 @@ TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnOtherSequencesGivesTheTwoRowDi
   check_every_build<StringSlice>([](const kernel::SingleWordBuild<StringSlice>& build,
                                     const std::u16string& pattern,
                                     const std::u16string& text) {
-    return build.distance(StringSlice(pattern, 0, static_cast<int>(pattern.size())),
+    return build.function(StringSlice(pattern, 0, static_cast<int>(pattern.size())),
                           StringSlice(text, 0, static_cast<int>(text.size())));
   });
 }
@@ -139,7 +140,7 @@ TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnOtherSequencesGivesTheTwoRowDi
 // on x86-64 every processor has the baseline build of the unit compares.
 TEST(SingleWordBuildsTest, EveryProcessorRunsABuildOfTheUnitCompares) {
   using HalfWord = kernel::UnitCompare<char16_t, 16>;
-  EXPECT_NE(kernel::first_that_runs_here(kernel::unit_compare_builds<HalfWord, StringSlice>()),
+  EXPECT_NE(qorv::functor::processor::first_that_runs_here(kernel::unit_compare_builds<HalfWord, StringSlice>()),
             nullptr);
 }
 

@@ -54,7 +54,7 @@ std::u16string decoded_units(const std::string& text) {
     if (!build.runs_here) continue;
     const std::unique_ptr<char16_t[]> build_units(
         new char16_t[room + kDecodePadding]);
-    const std::size_t build_count = build.decode(view, build_units.get());
+    const std::size_t build_count = build.function(view, build_units.get());
     EXPECT_EQ(std::u16string(build_units.get(), build_count), decoded)
         << build.name << " build";
   }

@@ -383,7 +383,8 @@ bool takes_whole_texts(std::string_view a, std::string_view b) {
     if (a_middle.empty() || b_middle.empty()) {
       return static_cast<int>(a_middle.size() + b_middle.size()) / 3;
     }
-    return utf8::three_byte_unit(a_middle.data()) != utf8::three_byte_unit(b_middle.data())
+    return utf8::three_byte_unit(a_middle.data()) !=
+                   utf8::three_byte_unit(b_middle.data())
                ? 1
                : 0;
   }

@@ -10,11 +10,8 @@
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 #include "custom_ops/edit_distance/kernel/window_match.h"
+#include "custom_ops/edit_distance/processor/processor_builds.h"
 #include "custom_ops/edit_distance/processor/processor_features.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 // A band of 64 x kWords rows that follows the diagonal of the matrix,
 // kWords words per column: the whole band of any alignment of cost up to
@@ -304,8 +301,7 @@ BandOutcome scalar_diagonal_band(const Unit* pattern, int pattern_length,
                                  const Unit* text, int text_length, int limit) {
   return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
                                     limit, [](const Unit* at, Unit unit) {
-                                      return scalar_window(at,
-                                                                         unit);
+                                      return scalar_window(at, unit);
                                     });
 }
 
@@ -315,8 +311,7 @@ BandOutcome sse2_diagonal_band(const Unit* pattern, int pattern_length,
                                const Unit* text, int text_length, int limit) {
   return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
                                     limit, [](const Unit* at, Unit unit) {
-                                      return sse2_window(at,
-                                                                       unit);
+                                      return sse2_window(at, unit);
                                     });
 }
 
@@ -346,12 +341,9 @@ __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
 // A build of the band for one instruction set, and whether this processor
 // runs it.
 template <typename Unit>
-struct DiagonalBandBuild {
-  using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
-  const char* name;
-  bool runs_here;
-  Pass pass;
-};
+using DiagonalBandPass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
+template <typename Unit>
+using DiagonalBandBuild = processor::Build<DiagonalBandPass<Unit>>;
 
 // How many builds of the band there are for this target.
 #if defined(__x86_64__)
@@ -380,13 +372,16 @@ diagonal_band_builds() {
 }
 
 // The build of the band that diagonal_band runs: the first of
-// diagonal_band_builds that this processor runs, picked once.
+// diagonal_band_builds that this processor runs, picked once. The loop is
+// written out rather than left to processor::first_that_runs_here: g++
+// compiles the builds themselves differently (some byte builds 1.7 KiB
+// apart) when their addresses pass through that function.
 template <int kWords, typename Unit>
-typename DiagonalBandBuild<Unit>::Pass picked_diagonal_band() {
-  static const typename DiagonalBandBuild<Unit>::Pass picked = [] {
+DiagonalBandPass<Unit> picked_diagonal_band() {
+  static const DiagonalBandPass<Unit> picked = [] {
     for (const DiagonalBandBuild<Unit>& build :
          diagonal_band_builds<kWords, Unit>()) {
-      if (build.runs_here) return build.pass;
+      if (build.runs_here) return build.function;
     }
     return &scalar_diagonal_band<kWords, Unit>;
   }();
@@ -423,8 +418,7 @@ template <typename Unit, typename Work>
 BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
                              Work work) {
-  using Pass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
-  constexpr Pass kPasses[] = {&diagonal_band<1, Unit>,
+  constexpr DiagonalBandPass<Unit> kPasses[] = {&diagonal_band<1, Unit>,
                               &diagonal_band<2, Unit>,
                               &diagonal_band<3, Unit>,
                               &diagonal_band<4, Unit>,

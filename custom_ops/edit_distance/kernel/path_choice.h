@@ -19,6 +19,7 @@
 #include "custom_ops/edit_distance/kernel/window_match.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
 #include "custom_ops/edit_distance/memory/row_memory.h"
+#include "custom_ops/edit_distance/processor/processor_builds.h"
 
 // The Levenshtein distance with unit costs by bit-parallel columns, and
 // which path serves a pair, read from the entry down:
@@ -209,7 +210,7 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
     if (pattern.size() <= Word::kMaxPatternLength) {
       return unit_compare_distance<Word>(pattern, text);
     }
-    if (const auto wide = first_that_runs_here(wide_unit_compare_builds<Slice>())) {
+    if (const auto wide = processor::first_that_runs_here(wide_unit_compare_builds<Slice>())) {
       return wide(pattern, text);
     }
   }

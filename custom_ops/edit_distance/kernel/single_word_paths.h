@@ -8,6 +8,7 @@
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
 #include "custom_ops/edit_distance/kernel/wide_unit_compare.h"
 #include "custom_ops/edit_distance/kernel/word_match_table.h"
+#include "custom_ops/edit_distance/processor/processor_builds.h"
 #include "custom_ops/edit_distance/processor/processor_features.h"
 
 // The distance of a pattern of at most 64 elements, whose rows one 64-bit
@@ -41,23 +42,7 @@ int unit_table_distance(const Slice& pattern, const Slice& text) {
 // A build of a single-word distance for one instruction set, and whether
 // this processor runs it.
 template <typename Slice>
-struct SingleWordBuild {
-  using Distance = int (*)(const Slice&, const Slice&);
-  const char* name;
-  bool runs_here;
-  Distance distance;
-};
-
-// The first build of `builds` that this processor runs; nullptr when it
-// runs none.
-template <typename Slice, std::size_t kBuilds>
-typename SingleWordBuild<Slice>::Distance first_that_runs_here(
-    const std::array<SingleWordBuild<Slice>, kBuilds>& builds) {
-  for (const SingleWordBuild<Slice>& build : builds) {
-    if (build.runs_here) return build.distance;
-  }
-  return nullptr;
-}
+using SingleWordBuild = processor::Build<int (*)(const Slice&, const Slice&)>;
 
 // word_distance by a UnitCompare of type Match, as the target's baseline
 // (SSE2 on x86-64) compiles it.
@@ -130,7 +115,7 @@ std::array<SingleWordBuild<Slice>, kWideUnitCompareBuilds> wide_unit_compare_bui
 // processor runs.
 template <typename Match, typename Slice>
 int unit_compare_distance(const Slice& pattern, const Slice& text) {
-  return first_that_runs_here(unit_compare_builds<Match, Slice>())(pattern, text);
+  return processor::first_that_runs_here(unit_compare_builds<Match, Slice>())(pattern, text);
 }
 
 }  // namespace qorv::functor::kernel

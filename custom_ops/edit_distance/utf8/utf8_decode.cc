@@ -12,7 +12,7 @@
 namespace qorv::functor::utf8 {
 namespace {
 
-using Decoder = DecoderBuild::Decode;
+using Decoder = decltype(DecoderBuild::function);
 
 std::size_t decode_first(std::string_view text, char16_t* units);
 
@@ -22,13 +22,8 @@ std::size_t decode_first(std::string_view text, char16_t* units);
 std::atomic<Decoder> chosen_decoder{decode_first};
 
 std::size_t decode_first(std::string_view text, char16_t* units) {
-  Decoder decoder = decoding::decode_scalar;
-  for (const DecoderBuild& build : decoder_builds()) {
-    if (build.runs_here) {
-      decoder = build.decode;
-      break;
-    }
-  }
+  // The last build, scalar, runs everywhere.
+  const Decoder decoder = processor::first_that_runs_here(decoder_builds());
   chosen_decoder.store(decoder, std::memory_order_relaxed);
   return decoder(text, units);
 }

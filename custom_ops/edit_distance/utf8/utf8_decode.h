@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "custom_ops/edit_distance/processor/processor_builds.h"
+
 namespace qorv::functor::utf8 {
 
 // Room beyond text.size() units that decode_utf8_units may write to: it
@@ -27,12 +29,8 @@ std::size_t decode_utf8_units(std::string_view text, char16_t* units);
 
 // A build of decode_utf8_units for one instruction set, and whether this
 // processor runs it.
-struct DecoderBuild {
-  using Decode = std::size_t (*)(std::string_view, char16_t*);
-  const char* name;
-  bool runs_here;
-  Decode decode;
-};
+using DecoderBuild =
+    processor::Build<std::size_t (*)(std::string_view, char16_t*)>;
 
 // How many builds of the decoder there are for this target.
 #if defined(__x86_64__)
