@@ -8,7 +8,9 @@
 // below, so a search that falls back to it on a wrong guess fails here.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <memory_resource>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "gtest/gtest.h"
 #include "support/banded_edit_distance.h"
+#include "support/random_shapes.h"
 
 namespace {
 
@@ -171,6 +174,62 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
   expect_work_in_proportion_to_the_band(
       random_text<std::u16string>(65536, 0x4e00, 20000, 2), u'\u3400',
       "ideographs");
+}
+
+// The most word steps the search may take for a pair at distance
+// `distance` whose longer text has `length` elements: its budget of
+// kBudgetStepsPerWord steps a column for each 64-row word the distance
+// needs.
+std::int64_t budget_steps(int distance, int length) {
+  const std::int64_t words = (std::int64_t{distance} + 1 + 63) / 64;
+  return kernel::kBudgetStepsPerWord * words * length;
+}
+
+// Random shapes of edits over long pairs, in both encodings, many seeds:
+// the exact distance, from an oracle over the band the shape can need at
+// most, and the work within the budget on every case. Patterns of more
+// than kTriesFrom elements, which search within it; shorter ones make one
+// try and at most one pass over their matrix of at most 16 blocks.
+template <typename Text>
+void expect_every_shape_within_the_budget(sorvane_test::Alphabet alphabet, std::uint32_t seed,
+                                          const char* kind) {
+  sorvane_test::RandomShapes<Text> shapes(seed, alphabet);
+  std::mt19937 sizes(seed + 1);
+  double most_per_word = 0;
+  for (int c = 0; c < 120; ++c) {
+    // Lengths from just past kTriesFrom to 24,000, about evenly on a log
+    // scale; the edits within what the oracle's band can take quickly.
+    const double scale = static_cast<double>(sizes() % 1000) / 1000.0;
+    const int length = static_cast<int>((kernel::kTriesFrom + 1) *
+                                        std::pow(24000.0 / (kernel::kTriesFrom + 1), scale));
+    const int most_edits = 1 + static_cast<int>(sizes() % static_cast<std::uint32_t>(
+                                                     std::min(1400, 30'000'000 / length)));
+    const sorvane_test::ShapedPair<Text> pair = shapes.pair(length, most_edits);
+    SCOPED_TRACE(std::string(kind) + " case " + std::to_string(c) + ": " + pair.shape);
+    std::int64_t steps = 0;
+    const int distance =
+        kernel::sequence_distance(pair.original, pair.edited, kernel::StepCount{&steps});
+    ASSERT_EQ(distance, sorvane_test::banded_two_row_edit_distance(pair.original, pair.edited,
+                                                                   pair.most_distance));
+    const int longer = static_cast<int>(std::max(pair.original.size(), pair.edited.size()));
+    EXPECT_LE(steps, budget_steps(distance, longer)) << "distance " << distance;
+    const std::int64_t words = (std::int64_t{distance} + 1 + 63) / 64;
+    most_per_word = std::max(most_per_word, static_cast<double>(steps) / words / longer);
+  }
+  std::cout << kind << ", seed " << seed << ": at most " << most_per_word
+            << " word steps per column per word of the distance\n";
+}
+
+TEST(LongPairWork, RandomShapesOfLettersStayWithinTheBudget) {
+  for (const std::uint32_t seed : {11u, 12u, 13u}) {
+    expect_every_shape_within_the_budget<std::string>({'a', 26}, seed, "letters");
+  }
+}
+
+TEST(LongPairWork, RandomShapesOfIdeographsStayWithinTheBudget) {
+  for (const std::uint32_t seed : {21u, 22u, 23u}) {
+    expect_every_shape_within_the_budget<std::u16string>({0x4e00, 20000}, seed, "ideographs");
+  }
 }
 
 // The word steps of one pass over the whole matrix of two texts of letters.

@@ -14,6 +14,39 @@
 
 namespace qorv::functor::kernel {
 
+// A pass's cut-off bound at one column: the least that any alignment
+// through the band's cells in that column costs, as far as the band knows.
+struct BoundSample {
+  // 0 when no sample was taken.
+  int column = 0;
+  std::int64_t bound = 0;
+};
+
+// The bounds a pass takes at the columns that are powers of two from 64
+// on, of which a pass cut off at column j reports the one at or before
+// j / 2: the search weighs by it whether the bound grew evenly up to the
+// cut (next_limit in long_pair_search.h).
+class HalfwaySamples {
+ public:
+  static bool wants(int column) {
+    return column >= 64 && (column & (column - 1)) == 0;
+  }
+  void add(int column, std::int64_t bound) {
+    previous_ = latest_;
+    latest_ = {column, bound};
+  }
+  // The sample at or before half of `column`, a column at or after every
+  // sample's: the latest, or else the one before it, which lies at half
+  // the latest's column.
+  BoundSample at_half_of(int column) const {
+    return 2 * std::int64_t{latest_.column} <= column ? latest_ : previous_;
+  }
+
+ private:
+  BoundSample previous_;
+  BoundSample latest_;
+};
+
 // The outcome of one pass over a band of the matrix.
 struct BandOutcome {
   // The distance when it is at most the pass's limit. Above the limit: when
@@ -23,6 +56,9 @@ struct BandOutcome {
   // The column where the pass stopped because no alignment within the limit
   // was left; 0 when it ran to its end.
   int cut_at_column;
+  // For a pass cut off, its bound at or before half of cut_at_column, when
+  // it took one there (HalfwaySamples).
+  BoundSample halfway = {};
 };
 
 namespace blocks_detail {
@@ -97,17 +133,6 @@ inline bool runs_to_the_end_from(std::int64_t column, int text_length) {
 
 // Columns between two cut-off tests.
 inline constexpr int kCutOffInterval = 64;
-
-// The distance projected for a pair whose pass was cut off at
-// `cut_at_column` once its bound passed `passed`: the length difference
-// `excess` is in the bound from the first column on; what it has gained
-// beyond that, grown on at the same rate to the last column, is added, and
-// a quarter more for an uneven growth.
-inline std::int64_t projected_distance(std::int64_t passed, int text_length,
-                                       int cut_at_column, std::int64_t excess) {
-  const std::int64_t gained = std::max<std::int64_t>(passed - excess, 1);
-  return (excess + gained * text_length / cut_at_column) * 5 / 4;
-}
 
 }  // namespace blocks_detail
 
@@ -198,10 +223,13 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   const auto count = [&steps](int blocks_stepped) {
     if constexpr (Work::kCounts) steps += blocks_stepped;
   };
-  const auto outcome = [&work, &steps](std::int64_t distance, int cut_at) {
+  HalfwaySamples samples;
+  const auto outcome = [&work, &steps, &samples](std::int64_t distance,
+                                                 int cut_at) {
     work.add(steps);
     return BandOutcome{
-        static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)), cut_at};
+        static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)), cut_at,
+        cut_at == 0 ? BoundSample{} : samples.at_half_of(cut_at)};
   };
   words.rewind();
   // Text element `element` advances the matrix to column element + 1; no
@@ -299,9 +327,12 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       int kept_last = -1;
       int kept_first = -1;
       std::int64_t kept_last_value = 0;
+      std::int64_t least_bound = INT64_MAX;
       for (int b = last; b >= first; --b) {
-        if (blocks_detail::block_lower_bound(b, score, pattern_length,
-                                             diagonal) <= limit) {
+        const std::int64_t bound = blocks_detail::block_lower_bound(
+            b, score, pattern_length, diagonal);
+        least_bound = std::min(least_bound, bound);
+        if (bound <= limit) {
           if (kept_last < 0) {
             kept_last = b;
             kept_last_value = score;
@@ -311,6 +342,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
         score -= blocks_detail::block_growth(
             columns[static_cast<std::size_t>(b)], pattern_length, b);
       }
+      if (HalfwaySamples::wants(run_end)) samples.add(run_end, least_bound);
       if (kept_last < 0) {
         if (!blocks_detail::runs_to_the_end_from(run_end, text_length)) {
           return outcome(limit + 1, run_end);
@@ -338,97 +370,6 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // within the limit reaches it.
   if (last + 1 < blocks) return outcome(limit + 1, text_length);
   return outcome(last_value, 0);
-}
-
-// Whether a pass of `limit` found the distance: when it is at most the
-// limit, and when a pass that ran to its end gives the limit plus one, since
-// the distance exceeds the limit and is at most that upper bound.
-inline bool settles(const BandOutcome& outcome, int limit) {
-  return outcome.distance <= limit ||
-         (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
-}
-
-// Patterns of at most this many elements make one try that runs to its
-// end; longer ones make tries that narrow and stop early (block_distance).
-inline constexpr int kTriesFrom = 1024;
-// The most one limit may grow over the last (next_limit).
-inline constexpr std::int64_t kLargestGrowth = 8;
-
-// Where the passes over blocks start from, after other passes over the
-// pair.
-struct BlockStart {
-  // An upper bound of the distance.
-  int upper = INT_MAX;
-  // The limit of the first pass; 0 for the default.
-  std::int64_t first_limit = 0;
-};
-
-// The limit after a pass of `limit` that was cut off at `cut_at_column`
-// once its bound passed `passed` (BandOutcome::distance): double, or what
-// the bound's growth projects when that is more and the pass saw at least
-// an eighth of the text, up to kLargestGrowth times. A cut in the first
-// columns projects nothing: edits bunched at the start make them grow
-// faster than the rest.
-inline std::int64_t next_limit(std::int64_t limit, std::int64_t passed,
-                               int cut_at_column, int pattern_length,
-                               int text_length) {
-  if (std::int64_t{cut_at_column} * 8 < text_length) return 2 * limit;
-  const std::int64_t projected = blocks_detail::projected_distance(
-      std::max(limit, passed), text_length, cut_at_column,
-      std::int64_t{text_length} - pattern_length);
-  return std::clamp(projected, 2 * limit, kLargestGrowth * limit);
-}
-
-// The exact distance, with the arguments and preconditions of
-// banded_block_distance, by passes
-// over bands of growing limits, so that a pair costs in proportion to the
-// band its distance needs, wherever its edits lie. The first pass takes
-// `start.first_limit` when an earlier pass over the pair gave it, else the
-// length difference plus a slack of a quarter of the pattern, at least 32
-// and at most 256. A pass cut off proves only that the distance exceeds
-// its limit: the next limit comes from next_limit. A pass that runs to its
-// end gives an upper bound, which makes the next pass exact. A pass is
-// tried only while its band covers at most half of the pattern's blocks;
-// beyond that one pass over the whole matrix costs less than a try that
-// might fail.
-//
-// A pattern of at most kTriesFrom elements makes one try that runs to its
-// end (PassMode::kToTheEnd), when its band covers at most half the pattern:
-// it is so short that the bound from a whole try pays better than stopping
-// early.
-template <typename Words, typename Work = Uncounted>
-int block_distance(int pattern_length, int text_length, Words& words,
-                   std::pmr::memory_resource& memory,
-                   const BlockStart& start = {}, Work work = {}) {
-  const bool long_pattern = pattern_length > kTriesFrom;
-  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t blocks = blocks_of(pattern_length);
-  const auto band_blocks = [](std::int64_t limit) {
-    return limit / kRowsPerBlock + 2;
-  };
-  // Every distance is at most text_length.
-  int upper = std::min(text_length, start.upper);
-  std::int64_t limit = start.first_limit > 0
-                           ? start.first_limit
-                           : excess + std::clamp(pattern_length / 4, 32, 256);
-  while (limit < upper && (long_pattern ? 2 * band_blocks(limit) <= blocks
-                                        : 2 * (limit + 1) <= pattern_length)) {
-    const BandOutcome outcome = banded_block_distance(
-        pattern_length, text_length, static_cast<int>(limit),
-        long_pattern ? PassMode::kNarrowing : PassMode::kToTheEnd, words,
-        memory, work);
-    if (settles(outcome, static_cast<int>(limit))) return outcome.distance;
-    if (outcome.cut_at_column == 0) {
-      upper = std::min(upper, outcome.distance);
-      break;
-    }
-    if (!long_pattern) break;
-    limit = next_limit(limit, outcome.distance, outcome.cut_at_column,
-                       pattern_length, text_length);
-  }
-  return banded_block_distance(pattern_length, text_length, upper,
-                               PassMode::kNarrowing, words, memory, work)
-      .distance;
 }
 
 }  // namespace qorv::functor::kernel

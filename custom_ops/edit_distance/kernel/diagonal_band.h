@@ -8,6 +8,7 @@
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/search_thresholds.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 #include "custom_ops/edit_distance/kernel/window_match.h"
 #include "custom_ops/edit_distance/processor/processor_builds.h"
@@ -249,6 +250,12 @@ template <int kWords, typename Unit, typename Window>
     return match;
   };
   bool may_cut = limit < text_length;
+  HalfwaySamples samples;
+  const auto bound_at = [&](int column) {
+    return diagonal_detail::diagonal_lower_bound<kWords>(
+        state, top_value(column), reach_up, pattern_length, text_length,
+        column);
+  };
   // A wide band's limit passes later: its dense tests last until twice it.
   const int dense_tests_until = std::max(kDiagonalCutOffSpacingFrom, 2 * limit);
   for (int element = 0; element < text_length;) {
@@ -264,22 +271,22 @@ template <int kWords, typename Unit, typename Window>
     for (; element < run_end; ++element) {
       diagonal_detail::advance_diagonal<kWords>(state, edge_match(element));
     }
+    if (!may_cut || element >= text_length) continue;
     // No test before column `limit` can pass the limit: the band's row on
     // the last column's diagonal holds at most the column's number and has
-    // nothing left to pay.
-    if (may_cut && element < text_length && element > limit) {
-      const std::int64_t bound = diagonal_detail::diagonal_lower_bound<kWords>(
-          state, top_value(element), reach_up, pattern_length, text_length,
-          element);
-      if (bound > limit) {
-        // In the second half the pass runs to its end instead, for the
-        // upper bound it gives (blocks_detail::runs_to_the_end_from).
-        if (!blocks_detail::runs_to_the_end_from(element, text_length)) {
-          return {static_cast<int>(std::min<std::int64_t>(bound, INT_MAX)),
-                  element};
-        }
-        may_cut = false;
+    // nothing left to pay. Samples for the search are taken before it too.
+    const bool sampled = HalfwaySamples::wants(element);
+    if (!sampled && element <= limit) continue;
+    const std::int64_t bound = bound_at(element);
+    if (sampled) samples.add(element, bound);
+    if (element > limit && bound > limit) {
+      // In the second half the pass runs to its end instead, for the
+      // upper bound it gives (blocks_detail::runs_to_the_end_from).
+      if (!blocks_detail::runs_to_the_end_from(element, text_length)) {
+        return {static_cast<int>(std::min<std::int64_t>(bound, INT_MAX)),
+                element, samples.at_half_of(element)};
       }
+      may_cut = false;
     }
   }
   // Row pattern_length lies reach_up - excess rows below the last column's

@@ -9,7 +9,7 @@
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
-#include "custom_ops/edit_distance/kernel/diagonal_tries.h"
+#include "custom_ops/edit_distance/kernel/long_pair_search.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/single_word_paths.h"
@@ -29,7 +29,7 @@
 //                       word, else the shorter; the other side is the text,
 //                       read one element per step;
 //   slice_distance      long patterns of bytes or 16-bit units try the
-//                       diagonal bands first (diagonal_tries.h), then the
+//                       diagonal bands first (long_pair_search.h), then the
 //                       elements' kind chooses:
 //   byte_distance       byte tables for one word, byte ids for blocks;
 //   unit_distance       unit compares or unit tables for one word, the
@@ -37,7 +37,7 @@
 //                       per byte of the unit or unit ids for blocks;
 //   equality_distance   any other element, through ids by equality;
 //   block_distance_by_ids  a dense or a sparse table of the ids, and the
-//                       passes over blocks (bit_parallel_blocks.h).
+//                       passes over blocks (long_pair_search.h).
 // docs/design.md gives the same choice as a table.
 namespace qorv::functor::kernel {
 
@@ -64,9 +64,9 @@ template <typename Slice, typename Work = Uncounted>
 int slice_distance(const Slice& pattern, const Slice& text, Work work = {});
 template <typename Slice, typename Work = Uncounted>
 [[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
-                                                const BlockStart& start = {}, Work work = {});
+                                                LongPairSearch& search, Work work = {});
 template <typename Slice, typename Work = Uncounted>
-int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& start = {},
+int unit_distance(const Slice& pattern, const Slice& text, LongPairSearch& search,
                   Work work = {});
 template <typename Slice>
 int compared_unit_distance(const Slice& pattern, const Slice& text);
@@ -74,7 +74,7 @@ template <typename Slice, typename Work = Uncounted>
 int equality_distance(const Slice& pattern, const Slice& text, Work work = {});
 template <typename Slice, typename Ids, typename Work = Uncounted>
 int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& ids,
-                          const BlockStart& start = {}, Work work = {});
+                          LongPairSearch& search, Work work = {});
 
 // Distance between two sequences of at most 2,147,483,647 elements each;
 // the tables of long patterns take their memory from memory::row_memory().
@@ -103,25 +103,24 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work wo
 
 // Distance between two non-empty slices; a pattern of more than 64
 // elements is not longer than the text. Long sides of bytes or 16-bit
-// units first try the diagonal bands (diagonal_tries), which find any
-// distance up to 1,023 with no table of the pattern; when they do not, the
-// passes over blocks start from what they found.
+// units first try the diagonal bands (diagonal_tries), which need no table
+// of the pattern; when they do not settle the distance, the passes over
+// blocks go on from what they proved (LongPairSearch).
 template <typename Slice, typename Work>
 int slice_distance(const Slice& pattern, const Slice& text, Work work) {
   using Element = typename Slice::Element;
-  BlockStart start;
+  LongPairSearch search(pattern.size(), text.size());
   if constexpr (kMatchesWindows<Element>) {
     if (pattern.size() > kDiagonalBandFrom) {
-      const DiagonalTries tries =
-          diagonal_tries(&pattern[0], pattern.size(), &text[0], text.size(), work);
-      if (tries.distance >= 0) return tries.distance;
-      start = tries.start;
+      const int distance =
+          diagonal_tries(search, &pattern[0], pattern.size(), &text[0], text.size(), work);
+      if (distance >= 0) return distance;
     }
   }
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
-    return byte_distance(pattern, text, start, work);
+    return byte_distance(pattern, text, search, work);
   } else if constexpr (std::is_integral_v<Element>) {
-    return unit_distance(pattern, text, start, work);
+    return unit_distance(pattern, text, search, work);
   } else {
     return equality_distance(pattern, text, work);
   }
@@ -130,7 +129,7 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work) {
 // Bytes: a table of the pattern's bytes for one word, byte ids for blocks.
 template <typename Slice, typename Work>
 [[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
-                                                const BlockStart& start, Work work) {
+                                                LongPairSearch& search, Work work) {
   // Narrower vectors make a smaller table, which is cheaper to clear.
   using ShortTable = ByteTable<std::uint16_t>;
   if (pattern.size() <= ShortTable::kMaxPatternLength) {
@@ -141,7 +140,7 @@ template <typename Slice, typename Work>
     const ByteTable<std::uint64_t> table(pattern, text);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, ByteIds(pattern), start, work);
+  return block_distance_by_ids(pattern, text, ByteIds(pattern), search, work);
 }
 
 // Whether every unit of both slices is below 256.
@@ -164,7 +163,7 @@ bool all_below_256(const Slice& pattern, const Slice& text) {
 // BytePlaneTable), and a pattern too long for those (a plane table over
 // kPlaneTableWordLimit words) ids from a small hash table built for it.
 template <typename Slice, typename Work>
-int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& start,
+int unit_distance(const Slice& pattern, const Slice& text, LongPairSearch& search,
                   Work work) {
   using Unit = typename Slice::Element;
   if constexpr (kComparesUnits<Unit>) {
@@ -173,7 +172,7 @@ int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& sta
     }
   }
   if (all_below_256(pattern, text)) {
-    return byte_distance(pattern, text, start, work);
+    return byte_distance(pattern, text, search, work);
   }
   if (pattern.size() <= kSingleWordPatternLength) {
     return unit_table_distance(pattern, text);
@@ -184,10 +183,10 @@ int unit_distance(const Slice& pattern, const Slice& text, const BlockStart& sta
     std::pmr::memory_resource& resource = memory::row_memory();
     PlaneTable table(pattern, layout, resource);
     BlockWords words(table, [&text](int j) { return text[j]; });
-    return block_distance(pattern.size(), text.size(), words, resource, start, work);
+    return block_distance(pattern.size(), text.size(), words, resource, search, work);
   }
   return block_distance_by_ids(pattern, text, UnitIds<Unit>(pattern, memory::row_memory()),
-                               start, work);
+                               search, work);
 }
 
 // 16-bit units against a pattern of at most 64, where the target compares
@@ -227,7 +226,8 @@ int equality_distance(const Slice& pattern, const Slice& text, Work work) {
     const IdTable<Ids> table(pattern, ids);
     return word_distance(pattern, text, table.lookup());
   }
-  return block_distance_by_ids(pattern, text, ids, BlockStart{}, work);
+  LongPairSearch search(pattern.size(), text.size());
+  return block_distance_by_ids(pattern, text, ids, search, work);
 }
 
 inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
@@ -238,17 +238,17 @@ inline bool dense_table_fits(int pattern_length, std::uint32_t ids) {
 // A pattern of more than 64 elements, through any pattern ids.
 template <typename Slice, typename Ids, typename Work>
 int block_distance_by_ids(const Slice& pattern, const Slice& text, const Ids& ids,
-                          const BlockStart& start, Work work) {
+                          LongPairSearch& search, Work work) {
   std::pmr::memory_resource& resource = memory::row_memory();
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (dense_table_fits(pattern.size(), ids.size())) {
     const DenseTable table(pattern, ids, resource);
     BlockWords words(table, id_of);
-    return block_distance(pattern.size(), text.size(), words, resource, start, work);
+    return block_distance(pattern.size(), text.size(), words, resource, search, work);
   }
   SparseTable table(pattern, ids, resource);
   BlockWords words(table, id_of);
-  return block_distance(pattern.size(), text.size(), words, resource, start, work);
+  return block_distance(pattern.size(), text.size(), words, resource, search, work);
 }
 
 }  // namespace qorv::functor::kernel

@@ -1,0 +1,343 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory_resource>
+
+#include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
+#include "custom_ops/edit_distance/kernel/pattern_blocks.h"
+#include "custom_ops/edit_distance/kernel/search_thresholds.h"
+#include "custom_ops/edit_distance/kernel/step_count.h"
+
+// The search for the distance of a pair whose pattern (the shorter side,
+// once the common ends are cut) is longer than one word, read from the top:
+//   what a pass proves     the three outcomes of a pass of limit L;
+//   next_limit             the limit after a pass that was cut off;
+//   LongPairSearch         what the passes so far have proven, what they
+//                          cost, and the budget no pass may go beyond;
+//   diagonal_tries         bands that follow the diagonal, with no table of
+//                          the pattern, for patterns of more than
+//                          kTriesFrom elements;
+//   block_distance         passes over 64-row blocks with a table of the
+//                          pattern, from where the diagonal bands left off;
+//                          its last pass is exact.
+// docs/design.md argues the bound on what the whole search costs.
+//
+// What a pass of limit L proves. Its band holds every cell (i, j) with
+// |j - i| + |(n - j) - (m - i)| <= L, the cells that an alignment of cost
+// at most L can pass through (n - m is the length difference, `excess`).
+// The recurrence is monotone and every cell outside the band, or entering
+// it, is taken from above, so every value is at least the true one, and the
+// cells of every alignment of cost at most L are exact. So:
+//   - a result of at most L is the distance;
+//   - a pass cut off at column j found every cell of its band in column j
+//     costing more than L with what finishing from it costs at least (the
+//     difference between its diagonal and the last column's); an alignment
+//     of cost at most L would pass column j through one of them at its
+//     exact value, so the distance exceeds L;
+//   - a pass that ran to its end returns the cost of the band's best
+//     alignment, an upper bound of the distance: when that is L + 1 and
+//     the distance exceeds L, it is the distance (settles).
+namespace qorv::functor::kernel {
+
+// The search's budget: word steps per column for each 64-row word that the
+// distance needs. docs/design.md shows that doubling the limit always
+// stays within it, whatever the pair.
+inline constexpr std::int64_t kBudgetStepsPerWord = 5;
+// The most one limit may grow over the last (next_limit).
+inline constexpr std::int64_t kLargestGrowth = 8;
+
+// Whether a pass of `limit` found the distance (see above).
+inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
+  return outcome.distance <= limit ||
+         (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
+}
+
+// The limit after a pass of `limit` that was cut off as `outcome` says:
+// double the last plus one, so that a band of k words (limit 64k - 1) is
+// followed by one of 2k. A cut after the first eighth of the text whose
+// bound grew evenly up to it may go further, to what that growth projects:
+// the length difference, which is in the bound from the first column on,
+// plus what the bound gained beyond it, grown on to the last column, and a
+// quarter more, up to kLargestGrowth times the last limit. Evenly: at the
+// pass's sample at or before half the cut column, the bound had gained at
+// least half of its share, pro rata, of what it gained by the cut. Edits
+// bunched just before the cut fail that test, and a cut in the first
+// eighth projects nothing, since edits bunched at the start make the first
+// columns grow faster than the rest. The budget caps whatever this gives.
+inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
+                               int pattern_length, int text_length) {
+  const std::int64_t doubled = 2 * limit + 1;
+  const int cut = outcome.cut_at_column;
+  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
+  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
+  const std::int64_t gained =
+      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
+  const BoundSample& halfway = outcome.halfway;
+  const bool grew_evenly =
+      halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
+  if (!grew_evenly) return doubled;
+  const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
+  return std::clamp(projected, doubled, kLargestGrowth * limit);
+}
+
+// What the passes over one pair have proven of its distance d, what they
+// have cost, and what the next may cost. The budget: were the next pass the
+// last, the search would have taken at most 5 word steps per column for
+// each word that d needs, as far as the passes so far prove:
+// ceil((d + 1) / 64) >= ceil((lower + 2) / 64), since d > lower. A pass
+// is charged the most it can take: a diagonal band of k words k steps a
+// column, a pass over blocks what block_pass_steps gives.
+class LongPairSearch {
+ public:
+  LongPairSearch(int pattern_length, int text_length)
+      : pattern_length_(pattern_length),
+        text_length_(text_length),
+        lower_(std::int64_t{text_length} - pattern_length - 1),
+        upper_(text_length) {}
+
+  std::int64_t excess() const { return std::int64_t{text_length_} - pattern_length_; }
+  // d is at most this.
+  int upper() const { return upper_; }
+  // d is more than this.
+  std::int64_t lower() const { return lower_; }
+  // The limit that the next pass takes; 0 before any pass was cut off.
+  std::int64_t next_limit() const { return next_limit_; }
+  // The least limit the next pass may take when the budget cannot pay for
+  // the next limit: double the last limit plus one, which the budget can
+  // always pay for (docs/design.md), and at least the length difference.
+  std::int64_t least_next_limit() const {
+    return std::clamp<std::int64_t>(2 * lower_ + 1, excess(), upper_);
+  }
+
+  // Whether the budget can pay for a pass that takes at most `steps` word
+  // steps.
+  bool affords(std::int64_t steps) const { return steps <= steps_left(); }
+  // Whether, should a pass of `limit` that takes at most `steps` fail, the
+  // budget could then pay for one of `then_steps`.
+  bool affords_after_failing(std::int64_t limit, std::int64_t steps,
+                             std::int64_t then_steps) const {
+    return spent_ + steps + then_steps <= budget(std::max(lower_, limit));
+  }
+
+  // Takes in a pass of `limit` that took at most `steps` word steps;
+  // whether it settled the distance, which is then its result.
+  bool settled_by(const BandOutcome& outcome, std::int64_t limit, std::int64_t steps) {
+    spent_ += steps;
+#ifdef SORVANE_TRACE_SEARCH
+    fprintf(stderr, "pass limit %ld charged %ld cut %d dist %d spent %ld left %ld\n", (long)limit, (long)steps, outcome.cut_at_column, outcome.distance, (long)spent_, (long)steps_left());
+#endif
+    if (settles(outcome, limit)) return true;
+    lower_ = std::max(lower_, limit);
+    if (outcome.cut_at_column == 0) upper_ = std::min(upper_, outcome.distance);
+    // An upper bound caps the next limit, since the band that holds it is
+    // exact; it never widens it.
+    next_limit_ = std::min<std::int64_t>(
+        kernel::next_limit(limit, outcome, pattern_length_, text_length_), upper_);
+    return false;
+  }
+
+ private:
+  // The fewest 64-row words a band holding d has: ceil((d + 1) / 64) with d
+  // at least lower + 1.
+  static std::int64_t words_needed(std::int64_t lower) { return (lower + 2 + 63) / 64; }
+ public:
+  // The fewest 64-row words that a band holding d has, as far as the
+  // passes so far prove.
+  std::int64_t words_needed() const { return words_needed(lower_); }
+
+ private:
+  std::int64_t budget(std::int64_t lower) const {
+    return kBudgetStepsPerWord * words_needed(lower) * text_length_;
+  }
+  std::int64_t steps_left() const { return budget(lower_) - spent_; }
+
+  int pattern_length_;
+  int text_length_;
+  // d > lower_: the largest limit a pass was cut off at or ran past, or
+  // the length difference less one.
+  std::int64_t lower_;
+  int upper_;
+  std::int64_t next_limit_ = 0;
+  // Word steps charged so far.
+  std::int64_t spent_ = 0;
+};
+
+// The width of kDiagonalBandWidths next below `words`; 0 below the
+// narrowest.
+inline int narrower_diagonal_width(int words) {
+  int narrower = 0;
+  for (const int width : kDiagonalBandWidths) {
+    if (width < words) narrower = width;
+  }
+  return narrower;
+}
+
+// The most block steps a pass of `limit` over the first `columns` columns
+// of a pattern of `pattern_length` and a text of `text_length` elements
+// takes (banded_block_distance). In column j its band holds the blocks
+// from the one of row max(j - reach_up, 1) to the one of row min(j +
+// reach_down, pattern_length), the rows numbered from 1, and both rows
+// only move down along the text. So 64 columns at a time take at most the
+// blocks from the first column's top row to the last column's bottom row
+// each: close to what the pass takes, and a whole matrix, whose band holds
+// little in its first and last columns, is charged about what it costs.
+inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::int64_t limit,
+                                     int columns) {
+  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
+  const std::int64_t reach_up = (limit + excess) / 2;
+  const std::int64_t reach_down = (limit - excess) / 2;
+  const auto block_of_row = [](std::int64_t row) { return (row - 1) / kRowsPerBlock; };
+  std::int64_t steps = 0;
+  for (std::int64_t first = 1; first <= columns; first += kRowsPerBlock) {
+    const std::int64_t last = std::min<std::int64_t>(first + kRowsPerBlock - 1, columns);
+    const std::int64_t top = std::max<std::int64_t>(first - reach_up, 1);
+    const std::int64_t bottom = std::min<std::int64_t>(last + reach_down, pattern_length);
+    const std::int64_t blocks = block_of_row(std::max(bottom, top)) - block_of_row(top) + 1;
+    steps += blocks * (last - first + 1);
+  }
+  return steps;
+}
+
+// Bands of 1 to kWidestDiagonalBand words, from the narrowest that holds
+// the length difference: the distance, or -1 when they did not settle it,
+// and `search` then holds where the passes over blocks start. A band of
+// `words` words is tried only while the pattern has at least 8 x `words`
+// blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
+// it. The next band holds the next limit, and when the budget cannot pay
+// for that, the widest it can pay for among those that hold at least
+// double the last limit: those it always can.
+template <typename Unit, typename Work>
+int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_length,
+                   const Unit* text, int text_length, Work work) {
+  const int blocks = blocks_of(pattern_length);
+  const auto worth_trying = [blocks](int words) {
+    return words <= kWidestDiagonalBand &&
+           words * kBlockEighthsPerDiagonalWord <= 8 * blocks;
+  };
+  int words = diagonal_words_holding(search.excess(), 1);
+  // A band of `words` words takes that many steps a column.
+  const auto band_steps = [text_length](int words, int columns = 0) {
+    return std::int64_t{words} * (columns == 0 ? text_length : columns);
+  };
+  while (worth_trying(words) && search.affords(band_steps(words))) {
+    const int limit = diagonal_band_limit(words);
+    const BandOutcome outcome =
+        diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work);
+    if (search.settled_by(outcome, limit, band_steps(words, outcome.cut_at_column))) {
+      return outcome.distance;
+    }
+    const int doubled = diagonal_words_holding(
+        std::min<std::int64_t>(2 * std::int64_t{limit} + 1, search.upper()), words + 1);
+    int next = diagonal_words_holding(search.next_limit(), words + 1);
+    while (next > doubled && !search.affords(band_steps(next))) {
+      next = narrower_diagonal_width(next);
+    }
+    words = next;
+  }
+  return -1;
+}
+
+// The exact distance by passes over 64-row blocks (banded_block_distance),
+// with the arguments and preconditions of that function, from where
+// `search` left off.
+//
+// A pattern of at most kTriesFrom elements makes one try that runs to its
+// end (PassMode::kToTheEnd), with a limit of the length difference plus a
+// quarter of the pattern, at least 32 and at most 256, when its band covers
+// at most half the pattern: the bound from a whole try pays better than
+// stopping early, and its whole matrix, at most 16 blocks a column, costs
+// little more than the band. Its cost is bounded by the band and the
+// whole matrix, not by the budget.
+//
+// Longer patterns make passes that narrow and stop early, each at the next
+// limit, the first at what the diagonal bands left or at the short try's
+// limit, all within the budget. A pass whose band would cover more than
+// half of the pattern's blocks gives way to the pass over the whole matrix,
+// at the upper bound, when the budget can pay for it: then it costs less
+// than a try that might fail. Until it can, the limit only doubles: the
+// pairs that come to the whole matrix are mostly unrelated, whose tries
+// are cut off within a few hundred columns. A pass at the upper bound is
+// exact.
+template <typename Words, typename Work = Uncounted>
+int block_distance(int pattern_length, int text_length, Words& words,
+                   std::pmr::memory_resource& memory, LongPairSearch& search,
+                   Work work = {}) {
+  const std::int64_t blocks = blocks_of(pattern_length);
+  // The most steps a pass of `limit` takes over `columns` columns, all
+  // when 0.
+  const auto pass_steps = [&](std::int64_t limit, int columns = 0) {
+    return block_pass_steps(pattern_length, text_length, limit,
+                            columns == 0 ? text_length : columns);
+  };
+  const auto pass = [&](std::int64_t limit, PassMode mode) {
+    return banded_block_distance(pattern_length, text_length, static_cast<int>(limit), mode,
+                                 words, memory, work);
+  };
+  const std::int64_t first_try =
+      search.excess() + std::clamp(pattern_length / 4, 32, 256);
+  if (pattern_length <= kTriesFrom) {
+    if (first_try < search.upper() && 2 * (first_try + 1) <= pattern_length) {
+      const BandOutcome outcome = pass(first_try, PassMode::kToTheEnd);
+      if (search.settled_by(outcome, first_try, pass_steps(first_try, outcome.cut_at_column))) {
+        return outcome.distance;
+      }
+    }
+    return pass(search.upper(), PassMode::kNarrowing).distance;
+  }
+  // The blocks that a band of `limit` spans in a column.
+  const auto band_blocks = [blocks](std::int64_t limit) {
+    return std::min(limit / kRowsPerBlock + 2, blocks);
+  };
+  // The least limit at which a failed pass would let the budget pay for
+  // the pass over the whole matrix at `upper`, tried from the least one
+  // that proves one word more; else the least next limit. Its failure
+  // proves the distance needs that many words, so the pass over the whole
+  // matrix follows at once: a pair headed for it, as unrelated pairs are,
+  // pays for no more tries than the budget makes it.
+  const auto limit_before_the_whole = [&](std::int64_t upper) {
+    const std::int64_t least = search.least_next_limit();
+    const std::int64_t whole = pass_steps(upper);
+    for (std::int64_t limit = search.words_needed() * kRowsPerBlock - 1; limit < least;
+         limit += kRowsPerBlock) {
+      if (search.affords_after_failing(limit, pass_steps(limit), whole)) return limit;
+    }
+    return least;
+  };
+  std::int64_t limit = search.next_limit() > 0 ? search.next_limit() : first_try;
+  for (;;) {
+    const std::int64_t upper = search.upper();
+    limit = std::min<std::int64_t>(limit, upper);
+    if (2 * band_blocks(limit) > blocks) {
+      limit = search.affords(pass_steps(upper)) ? upper : limit_before_the_whole(upper);
+    }
+    // Else the widest the budget can pay for, found by halving the gap,
+    // but never below the least next limit.
+    if (!search.affords(pass_steps(limit))) {
+      std::int64_t paid = search.least_next_limit();
+      std::int64_t unpaid = limit;
+      while (unpaid - paid > 1) {
+        const std::int64_t middle = paid + (unpaid - paid) / 2;
+        (search.affords(pass_steps(middle)) ? paid : unpaid) = middle;
+      }
+      limit = paid;
+    }
+    const BandOutcome outcome = pass(limit, PassMode::kNarrowing);
+    if (search.settled_by(outcome, limit, pass_steps(limit, outcome.cut_at_column))) {
+      return outcome.distance;
+    }
+    limit = search.next_limit();
+  }
+}
+
+// block_distance for a pair no other pass has searched.
+template <typename Words, typename Work = Uncounted>
+int block_distance(int pattern_length, int text_length, Words& words,
+                   std::pmr::memory_resource& memory, Work work = {}) {
+  LongPairSearch search(pattern_length, text_length);
+  return block_distance(pattern_length, text_length, words, memory, search, work);
+}
+
+}  // namespace qorv::functor::kernel
