@@ -126,9 +126,6 @@ class LongPairSearch {
   // whether it settled the distance, which is then its result.
   bool settled_by(const BandOutcome& outcome, std::int64_t limit, std::int64_t steps) {
     spent_ += steps;
-#ifdef SORVANE_TRACE_SEARCH
-    fprintf(stderr, "pass limit %ld charged %ld cut %d dist %d spent %ld left %ld\n", (long)limit, (long)steps, outcome.cut_at_column, outcome.distance, (long)spent_, (long)steps_left());
-#endif
     if (settles(outcome, limit)) return true;
     lower_ = std::max(lower_, limit);
     if (outcome.cut_at_column == 0) upper_ = std::min(upper_, outcome.distance);
