@@ -16,13 +16,14 @@ bash scripts/install_deps.sh clang libclang-rt-14-dev
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_BUILD_TESTS=OFF \
   -DSORVANE_BUILD_FUZZERS=ON >/dev/null
-targets=(initialize distance fs_map)
+targets=(initialize distance fs_map search_work)
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # Longest input per target: configuration texts; two texts of up to ~1000
 # bytes (16 blocks of 64 for a bit-parallel kernel, yet a fast oracle); maps
-# of up to 63 entries with their values and probes.
-declare -A max_len=([initialize]=4096 [distance]=1024 [fs_map]=2048)
+# of up to 63 entries with their values and probes; a base text and up to
+# 200 edits of it.
+declare -A max_len=([initialize]=4096 [distance]=1024 [fs_map]=2048 [search_work]=1024)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"

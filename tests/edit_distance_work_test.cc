@@ -196,6 +196,7 @@ void expect_every_shape_within_the_budget(sorvane_test::Alphabet alphabet, std::
   sorvane_test::RandomShapes<Text> shapes(seed, alphabet);
   std::mt19937 sizes(seed + 1);
   double most_per_word = 0;
+  std::string dearest;
   for (int c = 0; c < 120; ++c) {
     // Lengths from just past kTriesFrom to 24,000, about evenly on a log
     // scale; the edits within what the oracle's band can take quickly.
@@ -214,10 +215,14 @@ void expect_every_shape_within_the_budget(sorvane_test::Alphabet alphabet, std::
     const int longer = static_cast<int>(std::max(pair.original.size(), pair.edited.size()));
     EXPECT_LE(steps, budget_steps(distance, longer)) << "distance " << distance;
     const std::int64_t words = (std::int64_t{distance} + 1 + 63) / 64;
-    most_per_word = std::max(most_per_word, static_cast<double>(steps) / words / longer);
+    const double per_word = static_cast<double>(steps) / words / longer;
+    if (per_word > most_per_word) {
+      most_per_word = per_word;
+      dearest = pair.shape + ", distance " + std::to_string(distance);
+    }
   }
   std::cout << kind << ", seed " << seed << ": at most " << most_per_word
-            << " word steps per column per word of the distance\n";
+            << " word steps per column per word of the distance, for " << dearest << "\n";
 }
 
 TEST(LongPairWork, RandomShapesOfLettersStayWithinTheBudget) {
@@ -229,6 +234,45 @@ TEST(LongPairWork, RandomShapesOfLettersStayWithinTheBudget) {
 TEST(LongPairWork, RandomShapesOfIdeographsStayWithinTheBudget) {
   for (const std::uint32_t seed : {21u, 22u, 23u}) {
     expect_every_shape_within_the_budget<std::u16string>({0x4e00, 20000}, seed, "ideographs");
+  }
+}
+
+// The search charges a pass over blocks what block_pass_steps gives: the
+// steps of a pass that does not narrow, which a text equal to the pattern
+// but for its added end never makes give up, and at least those of one
+// that narrows. Random sizes, limits and length differences, with the band
+// clipped at the top, the bottom, both or neither.
+TEST(LongPairWork, APassOverBlocksTakesWhatItIsCharged) {
+  std::mt19937 random(5);
+  const auto heap = std::pmr::new_delete_resource();
+  for (int c = 0; c < 400; ++c) {
+    const int length = 65 + static_cast<int>(random() % 3000);
+    const int excess = static_cast<int>(random() % 300);
+    std::string pattern = random_text<std::string>(length, 'a', 3, random());
+    const std::string text = pattern + std::string(static_cast<std::size_t>(excess), 'z');
+    const int limit = excess + static_cast<int>(random() % (2 * text.size()));
+    using Slice = kernel::SequenceSlice<std::string>;
+    const Slice pattern_slice(pattern, 0, length);
+    const kernel::ByteIds ids(pattern_slice);
+    const kernel::DenseTable table(pattern_slice, ids, *heap);
+    kernel::BlockWords words(table, [&](int j) { return ids(text[j]); });
+    SCOPED_TRACE(std::to_string(length) + " and " + std::to_string(text.size()) +
+                 " elements, limit " + std::to_string(limit));
+    for (const kernel::PassMode mode : {kernel::PassMode::kToTheEnd, kernel::PassMode::kNarrowing}) {
+      std::int64_t steps = 0;
+      const kernel::BandOutcome outcome = kernel::banded_block_distance(
+          length, static_cast<int>(text.size()), limit, mode, words, *heap,
+          kernel::StepCount{&steps});
+      const int columns =
+          outcome.cut_at_column == 0 ? static_cast<int>(text.size()) : outcome.cut_at_column;
+      const std::int64_t charged =
+          kernel::block_pass_steps(length, static_cast<int>(text.size()), limit, columns);
+      if (mode == kernel::PassMode::kToTheEnd) {
+        EXPECT_EQ(steps, charged);
+      } else {
+        EXPECT_LE(steps, charged);
+      }
+    }
   }
 }
 

@@ -172,30 +172,36 @@ inline int narrower_diagonal_width(int words) {
   return narrower;
 }
 
-// The most block steps a pass of `limit` over the first `columns` columns
+// The block steps that a pass of `limit` over the first `columns` columns
 // of a pattern of `pattern_length` and a text of `text_length` elements
-// takes (banded_block_distance). In column j its band holds the blocks
-// from the one of row max(j - reach_up, 1) to the one of row min(j +
-// reach_down, pattern_length), the rows numbered from 1, and both rows
-// only move down along the text. So 64 columns at a time take at most the
-// blocks from the first column's top row to the last column's bottom row
-// each: close to what the pass takes, and a whole matrix, whose band holds
-// little in its first and last columns, is charged about what it costs.
+// takes when it does not narrow, and so the most it takes
+// (banded_block_distance). In column j, numbering rows and columns from
+// 1, its band runs from row max(j - reach_up, 1) to row min(j +
+// reach_down, pattern_length), and it steps the blocks from the one of
+// its top row to the one of its bottom row: in all, the sum over columns
+// of floor((bottom - 1) / 64) - floor((top - 1) / 64) + 1, which the
+// sums of floor(x / 64) over runs of x give at once. No column spans more
+// than floor(limit / 64) + 2 blocks, since the band holds at most limit + 1
+// rows.
 inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::int64_t limit,
                                      int columns) {
+  // The sum of floor(x / 64) for x from 0 to count - 1.
+  const auto block_sum = [](std::int64_t count) {
+    if (count <= 0) return std::int64_t{0};
+    const std::int64_t whole = count / kRowsPerBlock;
+    return kRowsPerBlock * whole * (whole - 1) / 2 + whole * (count % kRowsPerBlock);
+  };
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t reach_up = (limit + excess) / 2;
   const std::int64_t reach_down = (limit - excess) / 2;
-  const auto block_of_row = [](std::int64_t row) { return (row - 1) / kRowsPerBlock; };
-  std::int64_t steps = 0;
-  for (std::int64_t first = 1; first <= columns; first += kRowsPerBlock) {
-    const std::int64_t last = std::min<std::int64_t>(first + kRowsPerBlock - 1, columns);
-    const std::int64_t top = std::max<std::int64_t>(first - reach_up, 1);
-    const std::int64_t bottom = std::min<std::int64_t>(last + reach_down, pattern_length);
-    const std::int64_t blocks = block_of_row(std::max(bottom, top)) - block_of_row(top) + 1;
-    steps += blocks * (last - first + 1);
-  }
-  return steps;
+  // Bottom rows: j + reach_down up to column `below`, then the last row.
+  const std::int64_t below =
+      std::clamp<std::int64_t>(pattern_length - reach_down, 0, columns);
+  const std::int64_t bottoms = block_sum(below + reach_down) - block_sum(reach_down) +
+                               (columns - below) * ((pattern_length - 1) / kRowsPerBlock);
+  // Top rows: row 1 up to column reach_up + 1, then j - reach_up.
+  const std::int64_t tops = block_sum(columns - reach_up);
+  return bottoms - tops + columns;
 }
 
 // Bands of 1 to kWidestDiagonalBand words, from the narrowest that holds
@@ -299,7 +305,10 @@ int block_distance(int pattern_length, int text_length, Words& words,
     const std::int64_t whole = pass_steps(upper);
     for (std::int64_t limit = search.words_needed() * kRowsPerBlock - 1; limit < least;
          limit += kRowsPerBlock) {
-      if (search.affords_after_failing(limit, pass_steps(limit), whole)) return limit;
+      const std::int64_t steps = pass_steps(limit);
+      if (search.affords(steps) && search.affords_after_failing(limit, steps, whole)) {
+        return limit;
+      }
     }
     return least;
   };
