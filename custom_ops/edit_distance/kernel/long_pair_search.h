@@ -45,9 +45,17 @@ namespace qorv::functor::kernel {
 // The search's budget: word steps per column for each 64-row word that the
 // distance needs. docs/design.md shows that doubling the limit always
 // stays within it, whatever the pair.
-inline constexpr std::int64_t kBudgetStepsPerWord = 5;
+inline constexpr std::int64_t kBudgetStepsPerWord = 6;
 // The most one limit may grow over the last (next_limit).
 inline constexpr std::int64_t kLargestGrowth = 8;
+
+// The largest limit of whole 64-row words, 64k - 1, that is at most
+// `limit`: a pass of such a limit, should it fail, proves that the
+// distance needs k + 1 words, one more than its band's per column. Every
+// pass that may fail takes such a limit (docs/design.md).
+inline std::int64_t whole_words_at_most(std::int64_t limit) {
+  return (limit + 1) / kRowsPerBlock * kRowsPerBlock - 1;
+}
 
 // Whether a pass of `limit` found the distance (see above).
 inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
@@ -55,18 +63,19 @@ inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
          (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
 }
 
-// The limit after a pass of `limit` that was cut off as `outcome` says:
-// double the last plus one, so that a band of k words (limit 64k - 1) is
-// followed by one of 2k. A cut after the first eighth of the text whose
-// bound grew evenly up to it may go further, to what that growth projects:
-// the length difference, which is in the bound from the first column on,
-// plus what the bound gained beyond it, grown on to the last column, and a
-// quarter more, up to kLargestGrowth times the last limit. Evenly: at the
-// pass's sample at or before half the cut column, the bound had gained at
-// least half of its share, pro rata, of what it gained by the cut. Edits
-// bunched just before the cut fail that test, and a cut in the first
-// eighth projects nothing, since edits bunched at the start make the first
-// columns grow faster than the rest. The budget caps whatever this gives.
+// The limit after a pass of `limit`, a limit of whole words, that was cut
+// off as `outcome` says: double the last plus one, so that a band of k
+// words (limit 64k - 1) is followed by one of 2k. A cut after the first
+// eighth of the text whose bound grew evenly up to it may go further, to
+// what that growth projects in whole words: the length difference, which
+// is in the bound from the first column on, plus what the bound gained
+// beyond it, grown on to the last column, and a quarter more, up to
+// kLargestGrowth times the last limit. Evenly: at the pass's sample at or
+// before half the cut column, the bound had gained at least half of its
+// share, pro rata, of what it gained by the cut. Edits bunched just before
+// the cut fail that test, and a cut in the first eighth projects nothing,
+// since edits bunched at the start make the first columns grow faster
+// than the rest. The budget caps whatever this gives.
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
@@ -80,12 +89,12 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
       halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
   if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
-  return std::clamp(projected, doubled, kLargestGrowth * limit);
+  return std::max(whole_words_at_most(std::min(projected, kLargestGrowth * limit)), doubled);
 }
 
 // What the passes over one pair have proven of its distance d, what they
 // have cost, and what the next may cost. The budget: were the next pass the
-// last, the search would have taken at most 5 word steps per column for
+// last, the search would have taken at most 6 word steps per column for
 // each word that d needs, as far as the passes so far prove:
 // ceil((d + 1) / 64) >= ceil((lower + 2) / 64), since d > lower. A pass
 // is charged the most it can take: a diagonal band of k words k steps a
@@ -103,6 +112,10 @@ class LongPairSearch {
   int upper() const { return upper_; }
   // d is more than this.
   std::int64_t lower() const { return lower_; }
+  // Whether a pass that ran to its end gave the upper bound: a pass at it
+  // is then exact, and the search takes that pass as soon as the budget
+  // can pay for it.
+  bool upper_is_a_pass_bound() const { return upper_ < text_length_; }
   // The limit that the next pass takes; 0 before any pass was cut off.
   std::int64_t next_limit() const { return next_limit_; }
   // The least limit the next pass may take when the budget cannot pay for
@@ -209,9 +222,11 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // and `search` then holds where the passes over blocks start. A band of
 // `words` words is tried only while the pattern has at least 8 x `words`
 // blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
-// it. The next band holds the next limit, and when the budget cannot pay
-// for that, the widest it can pay for among those that hold at least
-// double the last limit: those it always can.
+// it. After a band that ran to its end, the next is the one that holds its
+// upper bound, which is exact, when the budget can pay for it. Else the
+// next band holds the next limit, and when the budget cannot pay for that,
+// the widest it can pay for among those that hold at least double the last
+// limit: those it always can.
 template <typename Unit, typename Work>
 int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_length,
                    const Unit* text, int text_length, Work work) {
@@ -231,6 +246,13 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
         diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work);
     if (search.settled_by(outcome, limit, band_steps(words, outcome.cut_at_column))) {
       return outcome.distance;
+    }
+    if (search.upper_is_a_pass_bound()) {
+      const int exact = diagonal_words_holding(search.upper(), words + 1);
+      if (worth_trying(exact) && search.affords(band_steps(exact))) {
+        words = exact;
+        continue;
+      }
     }
     const int doubled = diagonal_words_holding(
         std::min<std::int64_t>(2 * std::int64_t{limit} + 1, search.upper()), words + 1);
@@ -257,13 +279,15 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
 //
 // Longer patterns make passes that narrow and stop early, each at the next
 // limit, the first at what the diagonal bands left or at the short try's
-// limit, all within the budget. A pass whose band would cover more than
-// half of the pattern's blocks gives way to the pass over the whole matrix,
-// at the upper bound, when the budget can pay for it: then it costs less
-// than a try that might fail. Until it can, the limit only doubles: the
-// pairs that come to the whole matrix are mostly unrelated, whose tries
-// are cut off within a few hundred columns. A pass at the upper bound is
-// exact.
+// limit in whole words, all within the budget. A pass at the upper bound
+// is exact; once a pass has run to its end, the search takes it as soon as
+// the budget can pay for it. A pass whose band would cover more than half
+// of the pattern's blocks gives way to the pass over the whole matrix, at
+// the upper bound, when the budget can pay for it: then it costs less than
+// a try that might fail. Until it can, the search makes the least try
+// whose failure would let the budget pay for it (limit_before_the_whole):
+// the pairs that come to the whole matrix are mostly unrelated, whose
+// tries are cut off within a few hundred columns.
 template <typename Words, typename Work = Uncounted>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory, LongPairSearch& search,
@@ -312,11 +336,14 @@ int block_distance(int pattern_length, int text_length, Words& words,
     }
     return least;
   };
-  std::int64_t limit = search.next_limit() > 0 ? search.next_limit() : first_try;
+  std::int64_t limit = search.next_limit() > 0 ? search.next_limit()
+                                               : whole_words_at_most(first_try + kRowsPerBlock);
   for (;;) {
     const std::int64_t upper = search.upper();
     limit = std::min<std::int64_t>(limit, upper);
-    if (2 * band_blocks(limit) > blocks) {
+    if (search.upper_is_a_pass_bound() && search.affords(pass_steps(upper))) {
+      limit = upper;
+    } else if (2 * band_blocks(limit) > blocks) {
       limit = search.affords(pass_steps(upper)) ? upper : limit_before_the_whole(upper);
     }
     // Else the widest the budget can pay for, found by halving the gap,
