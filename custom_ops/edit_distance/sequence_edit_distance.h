@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxSequenceLength = INT_MAX;
 inline void check_sequence_length(std::size_t length) {
   if (length > kMaxSequenceLength) {
     throw std::length_error(
-        "edit_distance: sequences of 2147483647 or more elements are not "
+        "edit_distance: sequences of more than 2147483647 elements are not "
         "supported");
   }
 }
