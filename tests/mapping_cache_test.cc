@@ -155,14 +155,15 @@ const KeepCase kKeepCases[] = {
     // Two 2 MiB blocks of rows that have stopped, then near-equal pairs
     // that each want two 4 MiB blocks: the second 4 MiB block finds no
     // room at first, and is mapped anew for each pair until the 2 MiB
-    // blocks have sat unused through 8 new mappings of their side.
+    // blocks have sat unused through more than 8 new mappings of their
+    // side.
     {"blocks of rows that have stopped go stale under larger mappings too",
      then_repeated({take(2 * kMiB, 2), give_back(2 * kMiB, 2)},
                    {take(4 * kMiB, 2), give_back(4 * kMiB, 2)}, 10),
      {{4 * kMiB, 2}}},
-    // Blocks under 2 MiB give way to such pairs only after 64 mappings of
-    // 2 MiB or more: a burst of rows with large blocks, as from 8 threads
-    // at once, leaves them for the rows that come back after it.
+    // Blocks under 2 MiB give way to such pairs only after more than 64
+    // mappings of 2 MiB or more: a burst of rows with large blocks, as from
+    // 8 threads at once, leaves them for the rows that come back after it.
     {"small blocks outlast a burst of large mappings",
      {take(kMiB, 2), give_back(kMiB, 2), take(4 * kMiB, 16),
       give_back(4 * kMiB, 16)},
