@@ -80,10 +80,11 @@ class MappingCache {
     return kept_bytes_.load(std::memory_order_relaxed);
   }
 
-  // How many blocks of the size class of `bytes` are kept now, for tests.
-  int kept_blocks(std::size_t bytes) const;
-
  private:
+  // Reads the slots for the cache's tests, which alone define it: the
+  // library has no code for it.
+  friend struct MappingCacheTestAccess;
+
   // A slot holds 0 or a kept block's address with its size class, the
   // base-2 logarithm of its bytes, in the low bits.
   using Slot = std::uintptr_t;
