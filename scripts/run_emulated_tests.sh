@@ -2,9 +2,10 @@
 # The distance tests on emulated processors, so that the code the library
 # picks at run time for processors without AVX2 or SSSE3 runs too: the
 # machines CI runs on have both. qemu-user's processor models are what
-# __builtin_cpu_supports sees:
-#   Nehalem  SSE2 and SSSE3, no AVX2: wide decoding, SSE2 unit compares
-#   qemu64   SSE2 only: scalar decoding, SSE2 unit compares
+# __builtin_cpu_supports sees, and so what the library reads
+# (processor_features.h), as tests/cpu_features_probe prints it:
+#   Nehalem  SSSE3, no AVX2 or AVX-512: wide decoding, SSE2 unit compares
+#   qemu64   none beyond SSE2: scalar decoding, SSE2 unit compares
 # Builds build/ as scripts/run_tests.sh does and runs, whole, each test
 # program whose tests carry the CTest label "emulated" (tests/CMakeLists.txt
 # gives it to the distance tests) on each model. Each qemu-user process runs
@@ -29,7 +30,8 @@ fi
 mapfile -t programs <<<"$found"
 models=(Nehalem qemu64)
 
-# model, then the extensions it must show and must not show
+# model, then what the library must read there: each feature it asks
+# for, shown (1) or not (0)
 check_model() {
   local model=$1 expected=$2 seen
   seen=$(qemu-x86_64 -cpu "$model" build/tests/cpu_features_probe)
@@ -42,8 +44,8 @@ check_model() {
 
 for model in "${models[@]}"; do
   case $model in
-    Nehalem) check_model "$model" "sse2=1 ssse3=1 avx2=0" ;;
-    qemu64) check_model "$model" "sse2=1 ssse3=0 avx2=0" ;;
+    Nehalem) check_model "$model" "ssse3=1 avx2=0 avx512bw_and_bmi=0" ;;
+    qemu64) check_model "$model" "ssse3=0 avx2=0 avx512bw_and_bmi=0" ;;
   esac
 done
 

@@ -709,25 +709,40 @@ TEST(TextsOfManyBytes, AroundTheUnitLimits) {
     return text;
   };
   // Malformed pieces in the middle: a stray continuation byte, a lead byte
-  // that takes two letters, a four-byte character.
-  const auto roughened = [](std::string text) {
-    text.insert(text.size() / 2, "" "ä" "ab" "ð");
+  // that takes two letters, a four-byte character. Put between two
+  // characters, each decodes as named; put one byte into a character, that
+  // character's lead takes the stray byte and the lead after it, the
+  // letters stand alone, and the character's last two bytes are strays.
+  const std::string pieces = "\x80" "\xE4" "ab" "\xF0\x9F\x98\x80";
+  ASSERT_EQ(reference_utf8_units(pieces), u"\x4862\xD83D\xDE00");
+  const auto roughened = [&pieces](std::string text, std::size_t into) {
+    // Every character of these texts takes three bytes.
+    text.insert(text.size() / 6 * 3 + into, pieces);
     return text;
   };
   const std::size_t pairs[][2] = {
       {1023, 1023}, {1024, 1024}, {1024, 1025}, {1025, 1025},
       {1000, 5000}, {1024, 5120}, {1025, 5119}, {1100, 1100}};
   for (const auto& [a_units, b_units] : pairs) {
+    SCOPED_TRACE(std::to_string(a_units) + " and " + std::to_string(b_units) +
+                 " units");
     const std::u32string a_chars = cjk(a_units);
     const std::string a = utf8_of(a_chars);
     std::u32string b_chars = changed(a_chars);
     b_chars.resize(b_units, U'中');
-    for (const std::string& b :
-         {utf8_of(b_chars), utf8_of(cjk(b_units)), roughened(utf8_of(b_chars))}) {
-      EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, b))
-          << a_units << " and " << b_units << " units";
-      EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, roughened(a), b))
-          << a_units << " and " << b_units << " units, roughened";
+    const std::string related = utf8_of(b_chars);
+    const std::string unrelated = utf8_of(cjk(b_units));
+    EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, related));
+    EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, unrelated));
+    for (const std::size_t into : {std::size_t{0}, std::size_t{1}}) {
+      SCOPED_TRACE("roughened " + std::to_string(into) +
+                   " bytes into a character");
+      const std::string a_rough = roughened(a, into);
+      const std::string related_rough = roughened(related, into);
+      EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, a, related_rough));
+      for (const std::string& b : {related, unrelated, related_rough}) {
+        EXPECT_TRUE(agrees_with_oracle(Encoding::kUtf8, a_rough, b));
+      }
     }
   }
 }

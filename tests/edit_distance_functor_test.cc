@@ -1,16 +1,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "custom_ops/edit_distance/edit_distance_functor.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/decode_utf8.h"
+#include "support/two_row_edit_distance.h"
 
 namespace {
 
@@ -151,5 +156,74 @@ TEST(EditDistanceLength, RefusesTextsThatDoNotFitThe32BitDistance) {
   EXPECT_THROW(qorv::functor::edit_distance<std::string_view>(huge, ""),
                std::length_error);
 }
+
+// The generic distance over the sequence types that the library and its
+// tests give it, against the two-row algorithm: short pairs, and pairs of
+// 1,500 elements, whose pattern the distance reads as an array. A kind
+// names where the elements are and the sequence type, a view of them or
+// the same type.
+template <typename StorageType, typename SequenceType = StorageType>
+struct SequenceKind {
+  using Storage = StorageType;
+  using Sequence = SequenceType;
+};
+
+template <typename Kind>
+class ContiguousSequences : public testing::Test {};
+
+using ContiguousKinds =
+    testing::Types<SequenceKind<std::string, std::string_view>,
+                   SequenceKind<std::string>,
+                   SequenceKind<std::u16string, std::u16string_view>,
+                   SequenceKind<std::wstring>, SequenceKind<std::vector<int>>>;
+TYPED_TEST_SUITE(ContiguousSequences, ContiguousKinds);
+
+TYPED_TEST(ContiguousSequences, AgreeWithTheTwoRowAlgorithm) {
+  using Storage = typename TypeParam::Storage;
+  using Sequence = typename TypeParam::Sequence;
+  using Element = typename Storage::value_type;
+  std::mt19937 random(1500);
+  // Twenty letters, or twenty units above 255 for wider elements.
+  const int first = sizeof(Element) == 1 ? 'a' : 0x4E00;
+  const auto element = [&random, first] {
+    return static_cast<Element>(
+        first + std::uniform_int_distribution<int>(0, 19)(random));
+  };
+  const auto text = [&element](int length) {
+    Storage elements;
+    for (int i = 0; i < length; ++i) elements.push_back(element());
+    return elements;
+  };
+  // `edits` elements replaced or inserted at random places.
+  const auto edited = [&random, &element](Storage elements, int edits) {
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(
+          0, elements.size())(random);
+      if (at < elements.size() && e % 2 == 0) {
+        elements[at] = element();
+      } else {
+        elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(at),
+                        element());
+      }
+    }
+    return elements;
+  };
+  for (const int length : {0, 1, 40, 64, 65, 1500}) {
+    const Storage a = text(length);
+    for (const Storage& b :
+         {text(length), edited(a, 3), edited(a, length / 10 + 1)}) {
+      const int expected = sorvane_test::two_row_edit_distance(a, b);
+      EXPECT_EQ(qorv::functor::edit_distance<Sequence>(a, b), expected)
+          << length << " against " << b.size();
+      EXPECT_EQ(qorv::functor::edit_distance<Sequence>(b, a), expected)
+          << b.size() << " against " << length;
+    }
+  }
+}
+
+// Types whose elements are not in one array are told apart from those
+// that are: edit_distance does not compile for them.
+static_assert(!qorv::functor::HasContiguousElements<std::deque<char>>::value);
+static_assert(!qorv::functor::HasContiguousElements<std::vector<bool>>::value);
 
 }  // namespace

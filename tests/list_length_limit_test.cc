@@ -22,7 +22,7 @@ using Views = std::vector<std::string_view>;
 
 constexpr std::size_t kGiB = std::size_t{1} << 30;
 constexpr char kTooLong[] =
-    "edit_distance: sequences of 2147483647 or more elements are not "
+    "edit_distance: sequences of more than 2147483647 elements are not "
     "supported";
 
 // A read-only anonymous mapping without reserved memory, unmapped when the

@@ -5,6 +5,7 @@
 // one.
 #include "custom_ops/edit_distance/memory/mapping_cache.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,9 +15,33 @@
 
 #include "gtest/gtest.h"
 
+namespace qorv::functor::memory {
+
+// What these tests read of a cache beyond its interface; the library has
+// no code for it.
+struct MappingCacheTestAccess {
+  // How many blocks of `bytes`, a power of two of at least a page, the
+  // cache keeps now. A slot holds a page-aligned address with the base-2
+  // logarithm of its block's bytes in the bits below the smallest page.
+  static int kept_blocks(const MappingCache& cache, std::size_t bytes) {
+    constexpr MappingCache::Slot kBelowPage = 4096 - 1;
+    const auto size_class =
+        static_cast<MappingCache::Slot>(__builtin_ctzll(bytes));
+    int kept = 0;
+    for (const std::atomic<MappingCache::Slot>& slot : cache.slots_) {
+      const MappingCache::Slot value = slot.load(std::memory_order_relaxed);
+      if (value != 0 && (value & kBelowPage) == size_class) ++kept;
+    }
+    return kept;
+  }
+};
+
+}  // namespace qorv::functor::memory
+
 namespace {
 
 using qorv::functor::memory::MappingCache;
+using qorv::functor::memory::MappingCacheTestAccess;
 
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
@@ -155,14 +180,15 @@ const KeepCase kKeepCases[] = {
     // Two 2 MiB blocks of rows that have stopped, then near-equal pairs
     // that each want two 4 MiB blocks: the second 4 MiB block finds no
     // room at first, and is mapped anew for each pair until the 2 MiB
-    // blocks have sat unused through 8 new mappings of their side.
+    // blocks have sat unused through more than 8 new mappings of their
+    // side.
     {"blocks of rows that have stopped go stale under larger mappings too",
      then_repeated({take(2 * kMiB, 2), give_back(2 * kMiB, 2)},
                    {take(4 * kMiB, 2), give_back(4 * kMiB, 2)}, 10),
      {{4 * kMiB, 2}}},
-    // Blocks under 2 MiB give way to such pairs only after 64 mappings of
-    // 2 MiB or more: a burst of rows with large blocks, as from 8 threads
-    // at once, leaves them for the rows that come back after it.
+    // Blocks under 2 MiB give way to such pairs only after more than 64
+    // mappings of 2 MiB or more: a burst of rows with large blocks, as from
+    // 8 threads at once, leaves them for the rows that come back after it.
     {"small blocks outlast a burst of large mappings",
      {take(kMiB, 2), give_back(kMiB, 2), take(4 * kMiB, 16),
       give_back(4 * kMiB, 16)},
@@ -198,7 +224,8 @@ TEST(MappingCache, KeepsWhatTheTableSaysAndNeverMoreThanItsBound) {
       for (const Kept& kept : keep_case.kept) {
         if (kept.bytes == bytes) expected = kept.blocks;
       }
-      EXPECT_EQ(cache.kept_blocks(bytes), expected) << bytes / kKiB << " KiB";
+      EXPECT_EQ(MappingCacheTestAccess::kept_blocks(cache, bytes), expected)
+          << bytes / kKiB << " KiB";
       expected_bytes += bytes * static_cast<std::size_t>(expected);
     }
     EXPECT_EQ(cache.kept_bytes(), expected_bytes);

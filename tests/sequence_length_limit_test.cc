@@ -26,7 +26,7 @@ constexpr char kLatin[] = R"({"feature_name":"f","encoding":"latin"})";
 constexpr char kUtf8[] = R"({"feature_name":"f","encoding":"utf-8"})";
 constexpr char kNoRows[] = "cannot create std::vector larger than max_size()";
 constexpr char kTooLong[] =
-    "edit_distance: sequences of 2147483647 or more elements are not "
+    "edit_distance: sequences of more than 2147483647 elements are not "
     "supported";
 
 struct LongPair {

@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 
@@ -18,7 +21,7 @@ inline constexpr std::size_t kMaxSequenceLength = INT_MAX;
 inline void check_sequence_length(std::size_t length) {
   if (length > kMaxSequenceLength) {
     throw std::length_error(
-        "edit_distance: sequences of 2147483647 or more elements are not "
+        "edit_distance: sequences of more than 2147483647 elements are not "
         "supported");
   }
 }
@@ -34,15 +37,40 @@ inline void check_row_length(std::size_t first_length,
   }
 }
 
-// Levenshtein distance with unit costs between two sequences with size(),
+// Whether `T` keeps its elements in one array: its data() gives a pointer
+// to elements of the type that its operator[] gives, as with std::string,
+// std::vector and their views. Types without data(), such as std::deque
+// and std::vector<bool>, do not.
+template <typename T>
+using DataOf = decltype(std::data(std::declval<const T&>()));
+template <typename T>
+using ElementOf = std::decay_t<decltype(std::declval<const T&>()[0])>;
+
+template <typename T, typename = void>
+struct HasContiguousElements : std::false_type {};
+
+template <typename T>
+struct HasContiguousElements<T, std::void_t<DataOf<T>>>
+    : std::bool_constant<
+          std::is_pointer_v<DataOf<T>> &&
+          std::is_same_v<std::remove_cv_t<std::remove_pointer_t<DataOf<T>>>,
+                         ElementOf<T>>> {};
+
+// Levenshtein distance with unit costs between two sequences that keep
+// their elements in one array (HasContiguousElements), with size(),
 // operator[] and element equality: the same number as the plain two-row
 // algorithm, computed by bit-parallel columns (kernel/path_choice.h).
-// Bytes and units of 0 to 0xFFFF take fast tables; other elements take a
-// slower but equally exact path. A byte sequence whose shorter side,
-// without the common prefix and suffix, has at most 64 elements allocates
-// nothing.
+// Long patterns are read from the address of their first element on, so
+// a sequence type of any other layout does not compile. Bytes and
+// units of 0 to 0xFFFF take fast tables; other elements take a slower but
+// equally exact path. A byte sequence whose shorter side, without the
+// common prefix and suffix, has at most 64 elements allocates nothing.
 template <typename T>
 int edit_distance(T a, T b) {
+  static_assert(HasContiguousElements<T>::value,
+                "edit_distance: the sequence type must keep its elements in "
+                "one array, with data() pointing at them (std::string, "
+                "std::vector, their views)");
   check_sequence_length(a.size());
   check_sequence_length(b.size());
   check_row_length(a.size(), b.size());

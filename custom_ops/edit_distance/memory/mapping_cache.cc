@@ -171,16 +171,6 @@ void MappingCache::give_back(void* block, std::size_t bytes) noexcept {
   munmap(block, mapped);
 }
 
-int MappingCache::kept_blocks(std::size_t bytes) const {
-  const int wanted = size_class(bytes);
-  int kept = 0;
-  for (const std::atomic<Slot>& slot : slots_) {
-    const Slot value = slot.load(std::memory_order_relaxed);
-    if (value != 0 && class_of(value) == wanted) ++kept;
-  }
-  return kept;
-}
-
 bool MappingCache::keep(Slot slot, std::size_t bytes) noexcept {
   if (!reserve(bytes)) return false;
   for (int i = 0; i < kSlots; ++i) {

@@ -18,16 +18,16 @@ namespace qorv::functor::memory {
 // that a long row costs the same whatever rows of other lengths the other
 // threads run; the blocks it may replace, in this order:
 //
-//  1. Blocks kept unused while kStaleMappings blocks on their side of 2 MiB,
-//     or kStaleOtherSideMappings on the other side, had to be mapped anew:
-//     rows want room that these hold, and the rows that used them have
-//     stopped, or their class keeps more than it uses. While every row
-//     finds its blocks kept, none turns stale. The other side counts far
-//     less, so that a burst of rows with blocks of some MiB leaves the
-//     smaller blocks of the rows that come back after it kept; but blocks
-//     that no row takes any more do give way to rows that keep mapping
-//     larger ones, whose pages cost their clearing at every mapping. The
-//     oldest first.
+//  1. Blocks kept unused while more than kStaleMappings blocks on their side
+//     of 2 MiB, or more than kStaleOtherSideMappings on the other side, had
+//     to be mapped anew: rows want room that these hold, and the rows that
+//     used them have stopped, or their class keeps more than it uses.
+//     While every row finds its blocks kept, none turns stale. The other
+//     side counts far less, so that a burst of rows with blocks of some MiB
+//     leaves the smaller blocks of the rows that come back after it kept;
+//     but blocks that no row takes any more do give way to rows that keep
+//     mapping larger ones, whose pages cost their clearing at every
+//     mapping. The oldest first.
 //  2. When the block given back is under 2 MiB, blocks of 2 MiB or more.
 //     Those ask for transparent huge pages and fault in one per 2 MiB;
 //     a smaller block faults in each 4 KiB page, so that a byte kept of
@@ -53,8 +53,9 @@ class MappingCache {
  public:
   static constexpr int kSlots = 32;
   static constexpr std::size_t kMaxKeptBytes = std::size_t{8} << 20;
-  // New mappings on a block's side of 2 MiB, and on the other side, after
-  // which it is stale.
+  // New mappings on a block's side of 2 MiB, and on the other side, that a
+  // kept block sits through unused and stays fresh: one more on either
+  // side makes it stale.
   static constexpr std::uint64_t kStaleMappings = 8;
   static constexpr std::uint64_t kStaleOtherSideMappings = 64;
 
@@ -79,10 +80,11 @@ class MappingCache {
     return kept_bytes_.load(std::memory_order_relaxed);
   }
 
-  // How many blocks of the size class of `bytes` are kept now, for tests.
-  int kept_blocks(std::size_t bytes) const;
-
  private:
+  // Reads the slots for the cache's tests, which alone define it: the
+  // library has no code for it.
+  friend struct MappingCacheTestAccess;
+
   // A slot holds 0 or a kept block's address with its size class, the
   // base-2 logarithm of its bytes, in the low bits.
   using Slot = std::uintptr_t;
