@@ -62,7 +62,7 @@ CodePoints edited_copy(const CodePoints& text,
   CodePoints copy;
   copy.reserve(text.size() + edits.size());
   std::size_t copied = 0;  // text[0, copied) is in the copy or deleted
-  std::size_t unused = 0;  // the first character no edit has used
+  std::size_t unused = 0;  // the first site the next edit may take
   for (std::size_t e = 0; e < edits.size(); ++e) {
     const auto [site, edit] = edits[e];
     if (site < unused || site >= text.size() ||
@@ -75,7 +75,7 @@ CodePoints edited_copy(const CodePoints& text,
                 text.begin() + static_cast<long>(site));
     if (edit != Edit::kDeletion) copy.push_back(foreign(static_cast<int>(e)));
     copied = edit == Edit::kInsertion ? site : site + 1;
-    unused = site + 1;
+    unused = copied;
   }
   copy.insert(copy.end(), text.begin() + static_cast<long>(copied), text.end());
   return copy;

@@ -43,10 +43,11 @@ std::size_t one_unit_from(const CodePoints& text, std::size_t site);
 std::vector<std::size_t> even_sites(const CodePoints& text, int edits);
 
 // A copy of `text` with `edits`, in order of their sites: each site after
-// the one before it, substitutions and deletions only on characters of one
-// unit. An edit that puts a character in puts foreign(e), e its index in
-// `edits`. Throws
-// std::invalid_argument on edits out of order or off such characters.
+// the one before it, or at it when the one before is an insertion (a run of
+// insertions at one site goes in as a block), substitutions and deletions
+// only on characters of one unit. An edit that puts a character in puts
+// foreign(e), e its index in `edits`. Throws std::invalid_argument on
+// edits out of order or off such characters.
 CodePoints edited_copy(const CodePoints& text,
                        const std::vector<SiteEdit>& edits,
                        ForeignCharacter foreign);

@@ -20,17 +20,6 @@ constexpr NamedPlacement kNamedPlacements[] = {
     {Placement::kOffDiagonal, "insertions early, deletions late"},
 };
 
-// Sites of a bunch of `count` edits from text[from] on, forward.
-void bunch_forward(const CodePoints& text, std::size_t from, int count,
-                   std::vector<std::size_t>& sites) {
-  std::size_t next = from;
-  for (int i = 0; i < count; ++i) {
-    const std::size_t site = one_unit_from(text, next);
-    sites.push_back(site);
-    next = site + kBunchStride;
-  }
-}
-
 // The last character of one unit at or before text[site]; 0 when there
 // is none, which puts a bunch out of order for edited_copy to refuse.
 std::size_t one_unit_back_from(const CodePoints& text, std::size_t site) {
@@ -61,7 +50,7 @@ std::vector<std::size_t> sites_of(const CodePoints& text, int edits,
     case Placement::kEvenly:
       return even_sites(text, edits);
     case Placement::kStart:
-      bunch_forward(text, 0, inner + 1, sites);
+      bunch_forward(text, 0, inner + 1, kBunchStride, sites);
       sites.push_back(last);
       break;
     case Placement::kEnd:
@@ -71,13 +60,13 @@ std::vector<std::size_t> sites_of(const CodePoints& text, int edits,
     case Placement::kMiddle: {
       const std::size_t span = kBunchStride * static_cast<std::size_t>(inner);
       sites.push_back(0);
-      bunch_forward(text, (last - span) / 2, inner, sites);
+      bunch_forward(text, (last - span) / 2, inner, kBunchStride, sites);
       sites.push_back(last);
       break;
     }
     case Placement::kBothEnds:
     case Placement::kOffDiagonal:
-      bunch_forward(text, 0, inner / 2 + 1, sites);
+      bunch_forward(text, 0, inner / 2 + 1, kBunchStride, sites);
       bunch_backward(text, last, inner - inner / 2 + 1, sites);
       break;
   }
@@ -93,6 +82,16 @@ Edit edit_at(int e, int edits, Placement placement) {
 }
 
 }  // namespace
+
+void bunch_forward(const CodePoints& text, std::size_t from, int count,
+                   std::size_t stride, std::vector<std::size_t>& sites) {
+  std::size_t next = from;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t site = one_unit_from(text, next);
+    sites.push_back(site);
+    next = site + stride;
+  }
+}
 
 const std::vector<Placement>& all_placements() {
   static const std::vector<Placement> placements = [] {

@@ -31,6 +31,13 @@ const char* placement_name(Placement placement);
 // Sites of a bunch lie this many characters apart.
 inline constexpr std::size_t kBunchStride = 2;
 
+// Appends to `sites` those of a bunch of `count` edits from text[from] on,
+// forward, `stride` characters apart (0 for one site taken `count` times,
+// a block of insertions); a site on a character of two units moves on to
+// the next one of one unit.
+void bunch_forward(const CodePoints& text, std::size_t from, int count,
+                   std::size_t stride, std::vector<std::size_t>& sites);
+
 // A copy of `text` with `edits` (at least 3) edits of one unit placed as
 // `placement` says, the first and the last character always substituted.
 // The edits between are substitutions, every third an insertion, except

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugin_build.h"
+#include "tests/support/banded_edit_distance.h"
 #include "tests/support/two_row_edit_distance.h"
 #include "utf16_reference.h"
 
@@ -26,6 +27,17 @@ inline int reference_distance(Encoding encoding, const std::string& a,
                               const std::string& b) {
   return encoding == Encoding::kLatin ? latin_reference(a, b)
                                       : utf8_reference(a, b);
+}
+
+// The same algorithm over the cells within `band` of the diagonal: the
+// distance when it is at most `band`, band + 1 otherwise. For long pairs
+// at a small distance, whose whole matrix would take minutes.
+inline int banded_reference_distance(Encoding encoding, const std::string& a,
+                                     const std::string& b, int band) {
+  return encoding == Encoding::kLatin
+             ? sorvane_test::banded_two_row_edit_distance(a, b, band)
+             : sorvane_test::banded_two_row_edit_distance(utf16_of(a),
+                                                          utf16_of(b), band);
 }
 
 }  // namespace row_bench

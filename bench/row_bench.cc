@@ -42,11 +42,11 @@ void print_checks(const CheckTally& tally) {
   std::printf(".\n");
 }
 
-// G's sizes of placed edits: those named, else 16,384 to 262,144 units,
-// and 1,048,576 with --long.
-std::vector<int> placement_sizes(const RowBenchOptions& options) {
+// The sizes of G's placed edits and H's shaped ones: those named, else
+// `sizes`, and 1,048,576 with --long.
+std::vector<int> long_pair_sizes(const RowBenchOptions& options,
+                                 std::vector<int> sizes) {
   if (!options.placement_sizes.empty()) return options.placement_sizes;
-  std::vector<int> sizes = {16384, 65536, 262144};
   if (options.long_run) sizes.push_back(1048576);
   return sizes;
 }
@@ -92,8 +92,14 @@ int run(const RowBenchOptions& options) {
     if (options.runs('F')) time_mixed_lengths(builds, tally);
     std::fflush(stdout);
     if (options.runs('G')) {
-      time_placed_edits(builds, placement_sizes(options), tally);
+      time_placed_edits(
+          builds, long_pair_sizes(options, {16384, 65536, 262144}), tally);
       time_unrelated_against_one_pass(builds, tally);
+    }
+    std::fflush(stdout);
+    if (options.runs('H')) {
+      time_shaped_edits(builds, long_pair_sizes(options, {65536, 262144}),
+                        tally);
     }
   } catch (const WrongResult&) {
     throw;

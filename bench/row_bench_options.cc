@@ -10,7 +10,8 @@ namespace {
 constexpr int kLeastPlacementUnits = 1024;
 constexpr int kMostPlacementUnits = 1 << 20;
 
-// A comma-separated list of sizes in units, each within G's range.
+// A comma-separated list of sizes in units, each within the range of G
+// and H.
 std::vector<int> placement_sizes_of(const std::string& list) {
   std::vector<int> sizes;
   std::istringstream items(list);
@@ -56,8 +57,8 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
     } else if (option == "--sections") {
       options.sections = value();
       if (options.sections.empty() ||
-          options.sections.find_first_not_of("ABCDEFG") != std::string::npos) {
-        throw std::invalid_argument("--sections takes letters of ABCDEFG");
+          options.sections.find_first_not_of("ABCDEFGH") != std::string::npos) {
+        throw std::invalid_argument("--sections takes letters of ABCDEFGH");
       }
     } else if (option == "--placement-sizes") {
       options.placement_sizes = placement_sizes_of(value());
@@ -98,11 +99,11 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   more per build), in D the limits that texts "
          "of up to\n"
          "                   32,768 units cross (ten minutes or more), and "
-         "in G placed\n"
+         "in G and H\n"
          "                   edits on 1,048,576 units (up to an hour more "
          "per build)\n"
-         "  --sections LIST  only the parts named in LIST, letters of ABCDEFG "
-         "(ABCDE by\n"
+         "  --sections LIST  only the parts named in LIST, letters of "
+         "ABCDEFGH (ABCDE by\n"
          "                   default): A short rows, B skewed UTF-8 pairs, C "
          "long\n"
          "                   Latin pairs, D long rows of 1,024 to 8,192 units "
@@ -120,13 +121,23 @@ std::string row_bench_usage(const std::string& default_library) {
          "                   anywhere and unrelated pairs against one pass "
          "over the\n"
          "                   whole matrix (up to a quarter of an hour "
-         "per build)\n"
+         "per build), H\n"
+         "                   long pairs whose edits take other shapes (blocks "
+         "of\n"
+         "                   insertions far ahead of deletions, long bunches "
+         "of\n"
+         "                   substitutions, a block moved), each against the "
+         "same edits\n"
+         "                   placed evenly (about a minute per build)\n"
          "  --placement-sizes LIST\n"
-         "                   G's placed edits on these sizes only, units "
-         "separated by\n"
-         "                   commas (1024 to 1048576; 16384,65536,262144 "
-         "by default,\n"
-         "                   and 1048576 with --long)\n";
+         "                   the long pairs of G and H on these sizes only, "
+         "units\n"
+         "                   separated by commas (1024 to 1048576; by "
+         "default\n"
+         "                   16384,65536,262144 in G and 65536,262144 in H, "
+         "and 1048576\n"
+         "                   with --long); H times a shape only from "
+         "max(8192, 4d) units\n";
 }
 
 }  // namespace row_bench

@@ -10,10 +10,10 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool long_run = false;                // --long
-  // --sections, run in this order; F and G only when named.
+  // --sections, run in this order; F, G and H only when named.
   std::string sections = "ABCDE";
-  // --placement-sizes: the sizes of G's placed edits; empty for its
-  // default, which --long extends.
+  // --placement-sizes: the sizes of G's placed edits and H's shaped ones;
+  // empty for their defaults, which --long extends.
   std::vector<int> placement_sizes;
 
   bool runs(char section) const {

@@ -63,6 +63,14 @@ void time_near_equal_pairs(const Builds& builds, CheckTally& tally);
 void time_placed_edits(const Builds& builds, const std::vector<int>& sizes,
                        CheckTally& tally);
 
+// Long pairs of `sizes` units whose edits take the shapes of edit_shapes.h
+// (blocks of insertions far ahead of deletions, long bunches of
+// substitutions, edits bunched at the start, a block moved), in four kinds
+// of text, against the same distance placed evenly and against the
+// baseline.
+void time_shaped_edits(const Builds& builds, const std::vector<int>& sizes,
+                       CheckTally& tally);
+
 // Unrelated pairs of 65 to 16,384 units in four kinds of text, each
 // against one pass over the whole matrix of the same pair
 // (whole_matrix_pass.h).
