@@ -671,8 +671,10 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
   for (const auto& build : diagonal_builds<Unit>()) {
     if (n - m > 64 * build.words - 1) continue;
     for (const int limit : limits_to_check(n - m, build.words)) {
+      // A build called alone keeps its width to the end.
+      qorv::functor::kernel::DiagonalResume alone;
       const qorv::functor::kernel::BandOutcome outcome =
-          build.build.function(p.data(), m, t.data(), n, limit);
+          build.build.function(p.data(), m, t.data(), n, limit, alone);
       const std::string context = where + " " + build.name + ", " +
                                   std::to_string(sizeof(Unit) * 8) +
                                   "-bit, limit " + std::to_string(limit);

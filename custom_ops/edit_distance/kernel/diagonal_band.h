@@ -176,6 +176,53 @@ std::int64_t diagonal_lower_bound(const DiagonalColumn<kWords>& state,
   return best;
 }
 
+// What the band knows in column `column` of an alignment within `limit`:
+// the least cost of any alignment through its cells (as
+// diagonal_lower_bound), and the bits of the band, numbered as there from
+// -1 (the top row), that such an alignment may still reach. A cell of cost
+// c <= limit, with what finishing from it costs at least, on the diagonal
+// of bit b, lets an alignment move to any bit between b and the bit of the
+// last column's diagonal at no cost beyond c, since each step off a
+// diagonal costs one and brings it one nearer to that diagonal or one
+// farther, and to (limit - c) / 2 bits beyond them, out and back.
+struct Reach {
+  std::int64_t bound = INT64_MAX;
+  int lowest_bit = 0;
+  int highest_bit = -2;
+};
+
+template <int kWords>
+Reach reach_within(const DiagonalColumn<kWords>& state, std::int64_t top,
+                   int reach_up, int pattern_length, int text_length,
+                   int column, int limit) {
+  Reach reach;
+  reach.lowest_bit = 64 * kWords;
+  std::int64_t value = top;
+  const std::int64_t columns_left = std::int64_t{text_length} - column;
+  // The bit of the row on the last column's diagonal.
+  const int last_diagonal_bit = reach_up - (text_length - pattern_length) - 1;
+  for (int b = -1; b < 64 * kWords; ++b) {
+    if (b >= 0) {
+      const int w = b / 64;
+      value += static_cast<std::int64_t>((state.plus[w] >> (b % 64)) & 1) -
+               static_cast<std::int64_t>((state.minus[w] >> (b % 64)) & 1);
+    }
+    const std::int64_t row = std::int64_t{column} - reach_up + 1 + b;
+    if (row < 0) continue;
+    if (row > pattern_length) break;
+    const std::int64_t finish = columns_left - (pattern_length - row);
+    const std::int64_t cost = value + (finish < 0 ? -finish : finish);
+    reach.bound = std::min(reach.bound, cost);
+    if (cost > limit) continue;
+    const int out = static_cast<int>((limit - cost) / 2);
+    reach.lowest_bit = std::min(reach.lowest_bit, std::min(b, last_diagonal_bit) - out);
+    reach.highest_bit = std::max(reach.highest_bit, std::max(b, last_diagonal_bit) + out);
+  }
+  reach.lowest_bit = std::max(reach.lowest_bit, -1);
+  reach.highest_bit = std::min(reach.highest_bit, 64 * kWords - 1);
+  return reach;
+}
+
 // Pattern elements start to start + 63 that equal `element`, for a window
 // that reaches past either end of the pattern.
 template <typename Unit>
@@ -193,6 +240,40 @@ std::uint64_t edge_window(const Unit* pattern, int pattern_length, int start,
 
 }  // namespace diagonal_detail
 
+// Where a pass of a band narrowed to fewer words, so that the pass of
+// that width goes on from there: the text elements done, the band's top
+// row (reach_up rows above the diagonal of column `column`) and its value,
+// and the vertical differences of the rows below it.
+struct DiagonalResume {
+  // In: whether the pass may narrow (diagonal_band_of's passes do; a pass
+  // called alone runs at its width to the end).
+  bool may_narrow = false;
+  // In: a pass of this many words starts from the state below. Out: the
+  // narrower band's words, or 0 when the pass ended.
+  int words = 0;
+  int column = 0;
+  int reach_up = 0;
+  std::int64_t top_value = 0;
+  std::array<std::uint64_t, kWidestDiagonalBand> plus{};
+  std::array<std::uint64_t, kWidestDiagonalBand> minus{};
+  HalfwaySamples samples;
+  bool may_cut = true;
+};
+
+// The widths of band that diagonal_band_of runs, in words: every one up to
+// eight, where the narrowest that holds a distance is the band it needs,
+// then double that, which the tries reach from eight words on anyway.
+inline constexpr int kDiagonalBandWidths[] = {
+    1, 2, 3, 4, 5, 6, 7, 8, kWidestDiagonalBand};
+
+// The narrowest width of kDiagonalBandWidths of at least `words`.
+inline int diagonal_width_of_at_least(int words) {
+  for (const int width : kDiagonalBandWidths) {
+    if (width >= words) return width;
+  }
+  return kWidestDiagonalBand;
+}
+
 // One pass of the diagonal band of kWords words over a pattern of
 // `pattern_length` and a text of `text_length` elements, 1 <=
 // pattern_length <= text_length, text_length - pattern_length <= limit <=
@@ -200,28 +281,50 @@ std::uint64_t edge_window(const Unit* pattern, int pattern_length, int start,
 // exact when the distance is at most `limit`. Cut off, its distance is the
 // cut-off bound that passed the limit. `window(at, element)` gives the
 // match vector of the 64 pattern elements from `at` (window_match.h).
+//
+// With `resume.may_narrow`, at each cut-off test the pass keeps only the
+// words that an alignment within the limit may still reach
+// (reach_within): when a narrower width holds them, it stops and leaves in
+// `resume` where the pass of that width goes on, and its outcome means
+// nothing. The dropped rows above count as growing by one a column and
+// those entering below as one more than the row above them, upper bounds
+// as everywhere in the band, so every cell of such an alignment stays
+// exact. After a bunch of edits, the band so comes down to the width the
+// rest of the text needs.
 template <int kWords, typename Unit, typename Window>
 [[gnu::always_inline]] inline BandOutcome diagonal_band_pass(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
-    int limit, Window window) {
+    int limit, DiagonalResume& resume, Window window) {
   using Column = diagonal_detail::DiagonalColumn<kWords>;
   using Words = std::array<std::uint64_t, kWords>;
   const int excess = text_length - pattern_length;
-  const int reach_up = (limit + excess) / 2;
-  // The first column, moved down for the second: its top row is row
-  // -reach_up, which holds reach_up; rows up to 0 fall by one each, rows
-  // below rise by one.
+  const bool resumed = resume.words == kWords;
+  // In column j the band's top row is row j - reach_up, which holds
+  // top_base + j - state.top_matches.
+  const int reach_up = resumed ? resume.reach_up : (limit + excess) / 2;
   Column state;
-  state.minus = diagonal_detail::bits_below<kWords>(reach_up);
-  for (int w = 0; w < kWords; ++w) state.plus[w] = ~state.minus[w];
-  const auto top_value = [&state, reach_up](int column) {
-    return std::int64_t{reach_up} + column - state.top_matches;
+  std::int64_t top_base = reach_up;
+  if (resumed) {
+    for (int w = 0; w < kWords; ++w) {
+      state.plus[w] = resume.plus[static_cast<std::size_t>(w)];
+      state.minus[w] = resume.minus[static_cast<std::size_t>(w)];
+    }
+    top_base = resume.top_value - resume.column;
+  } else {
+    // The first column, moved down for the second: its top row is row
+    // -reach_up, which holds reach_up; rows up to 0 fall by one each, rows
+    // below rise by one.
+    state.minus = diagonal_detail::bits_below<kWords>(reach_up);
+    for (int w = 0; w < kWords; ++w) state.plus[w] = ~state.minus[w];
+  }
+  const auto top_value = [&state, &top_base](int column) {
+    return top_base + column - state.top_matches;
   };
   // Text element t meets the windows from pattern element t - reach_up on;
   // the windows of elements fast_begin to fast_end - 1 lie inside the
   // pattern.
   constexpr int kRows = 64 * kWords;
-  const int fast_begin = std::min(reach_up, text_length);
+  const int fast_begin = std::clamp(reach_up, 0, text_length);
   const int fast_end = std::clamp(pattern_length - kRows + reach_up + 1,
                                   fast_begin, text_length);
   // A window that reaches past an end of a pattern of at least 64
@@ -249,16 +352,13 @@ template <int kWords, typename Unit, typename Window>
     }
     return match;
   };
-  bool may_cut = limit < text_length;
-  HalfwaySamples samples;
-  const auto bound_at = [&](int column) {
-    return diagonal_detail::diagonal_lower_bound<kWords>(
-        state, top_value(column), reach_up, pattern_length, text_length,
-        column);
-  };
+  bool may_cut = resumed ? resume.may_cut : limit < text_length;
+  HalfwaySamples samples = resumed ? resume.samples : HalfwaySamples{};
+  const bool may_narrow = resume.may_narrow && kWords > 1;
+  resume.words = 0;
   // A wide band's limit passes later: its dense tests last until twice it.
   const int dense_tests_until = std::max(kDiagonalCutOffSpacingFrom, 2 * limit);
-  for (int element = 0; element < text_length;) {
+  for (int element = resumed ? resume.column : 0; element < text_length;) {
     const int run_end = element + std::min(text_length - element,
                                            element < dense_tests_until
                                                ? blocks_detail::kCutOffInterval
@@ -277,17 +377,44 @@ template <int kWords, typename Unit, typename Window>
     // nothing left to pay. Samples for the search are taken before it too.
     const bool sampled = HalfwaySamples::wants(element);
     if (!sampled && element <= limit) continue;
-    const std::int64_t bound = bound_at(element);
-    if (sampled) samples.add(element, bound);
-    if (element > limit && bound > limit) {
+    const diagonal_detail::Reach reach = diagonal_detail::reach_within<kWords>(
+        state, top_value(element), reach_up, pattern_length, text_length,
+        element, limit);
+    if (sampled) samples.add(element, reach.bound);
+    if (element <= limit) continue;
+    if (reach.bound > limit) {
       // In the second half the pass runs to its end instead, for the
       // upper bound it gives (blocks_detail::runs_to_the_end_from).
       if (!blocks_detail::runs_to_the_end_from(element, text_length)) {
-        return {static_cast<int>(std::min<std::int64_t>(bound, INT_MAX)),
+        return {static_cast<int>(std::min<std::int64_t>(reach.bound, INT_MAX)),
                 element, samples.at_half_of(element)};
       }
       may_cut = false;
+      continue;
     }
+    if (!may_narrow) continue;
+    // The rows from bit 64 x first - 1 (the narrower band's top row) to
+    // bit 64 x (first + words) - 1 hold the bits within reach.
+    const int first_needed = (reach.lowest_bit + 1) / 64;
+    const int words = diagonal_width_of_at_least(
+        std::max((reach.highest_bit + 1 + 63) / 64 - first_needed, 1));
+    if (words >= kWords) continue;
+    const int first = std::min(first_needed, kWords - words);
+    std::int64_t top = top_value(element);
+    for (int w = 0; w < first; ++w) {
+      top += count_difference(state.plus[w], state.minus[w]);
+    }
+    for (int w = 0; w < words; ++w) {
+      resume.plus[static_cast<std::size_t>(w)] = state.plus[first + w];
+      resume.minus[static_cast<std::size_t>(w)] = state.minus[first + w];
+    }
+    resume.words = words;
+    resume.column = element;
+    resume.reach_up = reach_up - 64 * first;
+    resume.top_value = top;
+    resume.samples = samples;
+    resume.may_cut = may_cut;
+    return {};
   }
   // Row pattern_length lies reach_up - excess rows below the last column's
   // top row.
@@ -305,9 +432,10 @@ template <int kWords, typename Unit, typename Window>
 // form as diagonal_band_pass without its window.
 template <int kWords, typename Unit>
 BandOutcome scalar_diagonal_band(const Unit* pattern, int pattern_length,
-                                 const Unit* text, int text_length, int limit) {
+                                 const Unit* text, int text_length, int limit,
+                                 DiagonalResume& resume) {
   return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
-                                    limit, [](const Unit* at, Unit unit) {
+                                    limit, resume, [](const Unit* at, Unit unit) {
                                       return scalar_window(at, unit);
                                     });
 }
@@ -315,9 +443,10 @@ BandOutcome scalar_diagonal_band(const Unit* pattern, int pattern_length,
 #if defined(__x86_64__)
 template <int kWords, typename Unit>
 BandOutcome sse2_diagonal_band(const Unit* pattern, int pattern_length,
-                               const Unit* text, int text_length, int limit) {
+                               const Unit* text, int text_length, int limit,
+                               DiagonalResume& resume) {
   return diagonal_band_pass<kWords>(pattern, pattern_length, text, text_length,
-                                    limit, [](const Unit* at, Unit unit) {
+                                    limit, resume, [](const Unit* at, Unit unit) {
                                       return sse2_window(at, unit);
                                     });
 }
@@ -325,9 +454,9 @@ BandOutcome sse2_diagonal_band(const Unit* pattern, int pattern_length,
 template <int kWords, typename Unit>
 __attribute__((target("avx2"))) BandOutcome avx2_diagonal_band(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
-    int limit) {
+    int limit, DiagonalResume& resume) {
   return diagonal_band_pass<kWords>(
-      pattern, pattern_length, text, text_length, limit,
+      pattern, pattern_length, text, text_length, limit, resume,
       [](const Unit* at, Unit unit) __attribute__((target("avx2"))) {
         return avx2_window(at, unit);
       });
@@ -336,9 +465,9 @@ __attribute__((target("avx2"))) BandOutcome avx2_diagonal_band(
 template <int kWords, typename Unit>
 __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
     const Unit* pattern, int pattern_length, const Unit* text, int text_length,
-    int limit) {
+    int limit, DiagonalResume& resume) {
   return diagonal_band_pass<kWords>(
-      pattern, pattern_length, text, text_length, limit,
+      pattern, pattern_length, text, text_length, limit, resume,
       [](const Unit* at, Unit unit) __attribute__((target("avx512bw,bmi"))) {
         return avx512_window(at, unit);
       });
@@ -348,7 +477,8 @@ __attribute__((target("avx512bw,bmi"))) BandOutcome avx512_diagonal_band(
 // A build of the band for one instruction set, and whether this processor
 // runs it.
 template <typename Unit>
-using DiagonalBandPass = BandOutcome (*)(const Unit*, int, const Unit*, int, int);
+using DiagonalBandPass = BandOutcome (*)(const Unit*, int, const Unit*, int, int,
+                                          DiagonalResume&);
 template <typename Unit>
 using DiagonalBandBuild = processor::Build<DiagonalBandPass<Unit>>;
 
@@ -398,16 +528,11 @@ DiagonalBandPass<Unit> picked_diagonal_band() {
 // diagonal_band_pass by the widest compares the processor has.
 template <int kWords, typename Unit>
 BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
-                          const Unit* text, int text_length, int limit) {
+                          const Unit* text, int text_length, int limit,
+                          DiagonalResume& resume) {
   return picked_diagonal_band<kWords, Unit>()(pattern, pattern_length, text,
-                                              text_length, limit);
+                                              text_length, limit, resume);
 }
-
-// The widths of band that diagonal_band_of runs, in words: every one up to
-// eight, where the narrowest that holds a distance is the band it needs,
-// then double that, which the tries reach from eight words on anyway.
-inline constexpr int kDiagonalBandWidths[] = {
-    1, 2, 3, 4, 5, 6, 7, 8, kWidestDiagonalBand};
 
 // The narrowest band, from `from` words on, that holds `limit`; more than
 // kWidestDiagonalBand words when none does.
@@ -419,12 +544,13 @@ inline int diagonal_words_holding(std::int64_t limit, int from) {
 }
 
 // diagonal_band for a band of `words` words, one of kDiagonalBandWidths,
-// its word steps counted in `work`: every column of the pass takes `words`
-// of them.
+// which may narrow as it goes (DiagonalResume), each width going on where
+// the last stopped; its word steps counted in `work` and added to
+// `steps`: every column takes as many as the band has words there.
 template <typename Unit, typename Work>
 BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
-                             Work work) {
+                             Work work, std::int64_t& steps) {
   constexpr DiagonalBandPass<Unit> kPasses[] = {&diagonal_band<1, Unit>,
                               &diagonal_band<2, Unit>,
                               &diagonal_band<3, Unit>,
@@ -435,14 +561,26 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                               &diagonal_band<8, Unit>,
                               &diagonal_band<kWidestDiagonalBand, Unit>};
   static_assert(std::size(kPasses) == std::size(kDiagonalBandWidths));
-  const auto width = std::find(std::begin(kDiagonalBandWidths),
-                               std::end(kDiagonalBandWidths), words);
-  const BandOutcome outcome = kPasses[width - std::begin(kDiagonalBandWidths)](
-      pattern, pattern_length, text, text_length, limit);
-  const int columns =
-      outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
-  work.add(std::int64_t{words} * columns);
-  return outcome;
+  DiagonalResume resume;
+  resume.may_narrow = true;
+  std::int64_t taken = 0;
+  int from = 0;
+  for (;;) {
+    const auto width = std::find(std::begin(kDiagonalBandWidths),
+                                 std::end(kDiagonalBandWidths), words);
+    const BandOutcome outcome = kPasses[width - std::begin(kDiagonalBandWidths)](
+        pattern, pattern_length, text, text_length, limit, resume);
+    if (resume.words == 0) {
+      const int to = outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
+      taken += std::int64_t{words} * (to - from);
+      work.add(taken);
+      steps += taken;
+      return outcome;
+    }
+    taken += std::int64_t{words} * (resume.column - from);
+    from = resume.column;
+    words = resume.words;
+  }
 }
 
 }  // namespace qorv::functor::kernel

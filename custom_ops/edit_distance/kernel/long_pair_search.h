@@ -63,9 +63,18 @@ inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
          (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
 }
 
+// A pass of a limit below kOneWordMoreBelow cut off in the first
+// 1 / kEarlyCutShare of the text is followed by one of a word more: such
+// passes cost little, and edits bunched at the start, which cut them off,
+// then meet the narrowest band that holds them, which narrows after them
+// to what the rest of the text needs.
+inline constexpr std::int64_t kEarlyCutShare = 64;
+inline constexpr std::int64_t kOneWordMoreBelow = 511;
+
 // The limit after a pass of `limit`, a limit of whole words, that was cut
 // off as `outcome` says: double the last plus one, so that a band of k
-// words (limit 64k - 1) is followed by one of 2k. A cut after the first
+// words (limit 64k - 1) is followed by one of 2k; one word more when the
+// cut came early (above). A cut after the first
 // eighth of the text whose bound grew evenly up to it may go further, to
 // what that growth projects in whole words: the length difference, which
 // is in the bound from the first column on, plus what the bound gained
@@ -80,6 +89,10 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
   const int cut = outcome.cut_at_column;
+  if (cut != 0 && std::int64_t{cut} * kEarlyCutShare < text_length &&
+      limit < kOneWordMoreBelow) {
+    return limit + kRowsPerBlock;
+  }
   if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t gained =
@@ -236,17 +249,17 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
            words * kBlockEighthsPerDiagonalWord <= 8 * blocks;
   };
   int words = diagonal_words_holding(search.excess(), 1);
-  // A band of `words` words takes that many steps a column.
-  const auto band_steps = [text_length](int words, int columns = 0) {
-    return std::int64_t{words} * (columns == 0 ? text_length : columns);
+  // A band of `words` words takes at most that many steps a column; one
+  // that narrows, what it took.
+  const auto band_steps = [text_length](int words) {
+    return std::int64_t{words} * text_length;
   };
   while (worth_trying(words) && search.affords(band_steps(words))) {
     const int limit = diagonal_band_limit(words);
-    const BandOutcome outcome =
-        diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work);
-    if (search.settled_by(outcome, limit, band_steps(words, outcome.cut_at_column))) {
-      return outcome.distance;
-    }
+    std::int64_t steps = 0;
+    const BandOutcome outcome = diagonal_band_of(words, pattern, pattern_length, text,
+                                                 text_length, limit, work, steps);
+    if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     if (search.upper_is_a_pass_bound()) {
       const int exact = diagonal_words_holding(search.upper(), words + 1);
       if (worth_trying(exact) && search.affords(band_steps(exact))) {
