@@ -1,8 +1,10 @@
 // Long texts, where the distance is first sought in a band around the
-// diagonal and the band is widened when the score does not fit it: texts of
-// hundreds to thousands of units whose distance lies just below, at and just
-// above each band width tried, and alignments that run along the edge of a
-// band. Bytes ("latin" and all-ASCII "utf-8") and decoded UTF-8; always the
+// diagonal and the band is widened when the score does not fit it (diagonal
+// bands of one word and more for patterns of more than 1,024 units, then
+// passes over blocks from a first slack that each wider one at least
+// doubles): texts of hundreds to thousands of units whose distance lies
+// just below, at and just above each band width tried, and alignments that
+// run along the edge of a band. Bytes ("latin" and all-ASCII "utf-8") and decoded UTF-8; always the
 // same number as the two-row algorithm, both ways round.
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "custom_ops/edit_distance/kernel/long_pair_search.h"
 #include "gtest/gtest.h"
 #include "support/distance_agreement.h"
 #include "support/foreign_edits.h"
@@ -70,9 +73,9 @@ void expect_oracle_distance(const Letters& letters, const std::u32string& a,
   }
 }
 
-// The first band leaves this much beyond the length difference for a
-// pattern of m units; each wider one at least doubles it.
-int first_slack(int m) { return std::clamp(m / 4, 32, 256); }
+// The first pass over blocks leaves this much beyond the length difference
+// for a pattern of m units; each wider one at least doubles it.
+int first_slack(int m) { return qorv::functor::kernel::first_try_slack(m); }
 
 // Distances beyond the length difference worth trying on a pattern of m
 // units: none, one, around one word, and one below, at and one above the

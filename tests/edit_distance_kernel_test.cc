@@ -526,8 +526,8 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
       // A pass run to its end may give up at its first test only, on a
       // guess; a narrowing one stops only when it has proved the limit
       // passed.
-      const int first_test =
-          std::clamp(static_cast<int>(c.text.size()) / 8, 8, 64);
+      const int first_test = kernel::blocks_detail::to_the_end_test_column(
+          static_cast<int>(c.text.size()));
       const bool gave_up = mode == kernel::PassMode::kToTheEnd &&
                            banded.cut_at_column == first_test;
       if (limit >= expected && !gave_up) {

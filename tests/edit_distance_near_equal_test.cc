@@ -1,7 +1,7 @@
 // Long texts against copies with few edits, whose distance is first sought
-// in a band one word wide along the diagonal, and in the block passes when
-// it lies beyond that band: distances from 0 to past the band's width, and
-// around each doubling of it, at both ends, in the middle and all over, in
+// in bands of one word and wider along the diagonal, and in the block
+// passes when it lies beyond them: distances from 0 to past the one-word
+// band's width, and around each doubling of it, at both ends, in the middle and all over, in
 // texts of up to a mebibyte, of letters, CJK and letters with emoji, in
 // both encodings. The oracle is the two-row algorithm over a band wide
 // enough for the edits made, which is exact there.

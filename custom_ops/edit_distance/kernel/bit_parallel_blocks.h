@@ -134,6 +134,14 @@ inline bool runs_to_the_end_from(std::int64_t column, int text_length) {
 // Columns between two cut-off tests.
 inline constexpr int kCutOffInterval = 64;
 
+// The column of the one test of a pass run to its end (PassMode::kToTheEnd)
+// over a text of `text_length` elements: after an eighth of the text, at
+// most kCutOffInterval columns in, so that an unrelated pair pays little
+// for the try.
+inline int to_the_end_test_column(int text_length) {
+  return std::clamp(text_length / 8, 8, kCutOffInterval);
+}
+
 }  // namespace blocks_detail
 
 // How a pass over a band goes on once it knows the distance exceeds its
@@ -148,11 +156,11 @@ enum class PassMode {
   kNarrowing,
   // Runs to the last column, so that a distance above the limit is an
   // upper bound, which makes the next pass exact; but gives up at its one
-  // test, after an eighth of the text, as if cut off, when the cost through
-  // the row on the last column's diagonal has gained beyond the length
-  // difference twice as fast as the slack allows, as between unrelated
-  // texts: for short patterns, whose whole matrix costs little more than
-  // the band.
+  // test, after an eighth of the text or 64 columns, whichever comes
+  // first, as if cut off, when the cost through the row on the last
+  // column's diagonal has gained beyond the length difference twice as
+  // fast as the slack allows, as between unrelated texts: for short
+  // patterns, whose whole matrix costs little more than the band.
   kToTheEnd,
 };
 
@@ -236,13 +244,9 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // index or bound below passes text_length, so an int holds them all up
   // to the largest text. Columns go in runs of kCutOffInterval, with the
   // cut-off test between runs.
-  // A pass run to its end makes its one test after an eighth of the text,
-  // at most kCutOffInterval columns in, so that an unrelated pair pays
-  // little for the try.
-  const int first_test =
-      may_give_up
-          ? std::clamp(text_length / 8, 8, blocks_detail::kCutOffInterval)
-          : blocks_detail::kCutOffInterval;
+  const int first_test = may_give_up
+                             ? blocks_detail::to_the_end_test_column(text_length)
+                             : blocks_detail::kCutOffInterval;
   for (int element = 0; element < text_length;) {
     const int run_end =
         element +

@@ -26,8 +26,12 @@
 namespace qorv::functor::kernel {
 
 // The largest limit that a band of `words` words holds: in column j the
-// band must hold rows j - reach_up to j + reach_down, with reach_up +
-// reach_down <= the limit, as banded_block_distance derives.
+// band must hold rows j - reach_up to j + reach_down exactly, reach_up +
+// reach_down + 1 rows with reach_up + reach_down <= the limit, as
+// banded_block_distance derives. The band holds its top row and the 64 x
+// `words` rows below it, the last of which has just entered and holds only
+// an upper bound (DiagonalColumn): 64 x `words` exact rows, so the limit is
+// 64 x `words` - 1.
 constexpr int diagonal_band_limit(int words) { return 64 * words - 1; }
 // The widest band, in words.
 inline constexpr int kWidestDiagonalBand = 16;
@@ -150,36 +154,12 @@ template <int kWords, typename Unit, typename Window>
   return state;
 }
 
-// A lower bound, in column `column` with top row value `top`, of the cost
-// of every alignment through the band, as block_lower_bound: each real
-// row's value plus what finishing from it costs at least.
-template <int kWords>
-std::int64_t diagonal_lower_bound(const DiagonalColumn<kWords>& state,
-                                  std::int64_t top, int reach_up,
-                                  int pattern_length, int text_length,
-                                  int column) {
-  std::int64_t best = INT64_MAX;
-  std::int64_t value = top;
-  const std::int64_t columns_left = std::int64_t{text_length} - column;
-  for (int b = -1; b < 64 * kWords; ++b) {
-    if (b >= 0) {
-      const int w = b / 64;
-      value += static_cast<std::int64_t>((state.plus[w] >> (b % 64)) & 1) -
-               static_cast<std::int64_t>((state.minus[w] >> (b % 64)) & 1);
-    }
-    const std::int64_t row = std::int64_t{column} - reach_up + 1 + b;
-    if (row < 0) continue;
-    if (row > pattern_length) break;
-    const std::int64_t finish = columns_left - (pattern_length - row);
-    best = std::min(best, value + (finish < 0 ? -finish : finish));
-  }
-  return best;
-}
-
-// What the band knows in column `column` of an alignment within `limit`:
-// the least cost of any alignment through its cells (as
-// diagonal_lower_bound), and the bits of the band, numbered as there from
-// -1 (the top row), that such an alignment may still reach. A cell of cost
+// What the band knows in column `column`, with top row value `top`, of an
+// alignment within `limit`: a lower bound of the cost of every alignment
+// through the band, as block_lower_bound: each real row's value plus what
+// finishing from it costs at least; and the bits of the band, bit b being
+// the row b + 1 below the top row and bit -1 the top row itself, that an
+// alignment within the limit may still reach. A cell of cost
 // c <= limit, with what finishing from it costs at least, on the diagonal
 // of bit b, lets an alignment move to any bit between b and the bit of the
 // last column's diagonal at no cost beyond c, since each step off a
@@ -393,11 +373,15 @@ template <int kWords, typename Unit, typename Window>
       continue;
     }
     if (!may_narrow) continue;
-    // The rows from bit 64 x first - 1 (the narrower band's top row) to
-    // bit 64 x (first + words) - 1 hold the bits within reach.
+    // A band of `words` words from word `first` on holds bits 64 x first - 1
+    // (its top row) to 64 x (first + words) - 1, the last of which is the
+    // row entering it, whose value is only an upper bound: the bits within
+    // reach must lie above that one.
     const int first_needed = (reach.lowest_bit + 1) / 64;
-    const int words = diagonal_width_of_at_least(
-        std::max((reach.highest_bit + 1 + 63) / 64 - first_needed, 1));
+    const int words_to_last = (reach.highest_bit + 2 + 63) / 64;
+    if (words_to_last > kWords) continue;
+    const int words =
+        diagonal_width_of_at_least(std::max(words_to_last - first_needed, 1));
     if (words >= kWords) continue;
     const int first = std::min(first_needed, kWords - words);
     std::int64_t top = top_value(element);

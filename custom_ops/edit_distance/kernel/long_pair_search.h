@@ -278,6 +278,13 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   return -1;
 }
 
+// What the first pass over blocks of a pattern of `pattern_length`
+// elements allows beyond the length difference, when no pass came before
+// it: a quarter of the pattern, at least 32 and at most 256.
+inline int first_try_slack(int pattern_length) {
+  return std::clamp(pattern_length / 4, 32, 256);
+}
+
 // The exact distance by passes over 64-row blocks (banded_block_distance),
 // with the arguments and preconditions of that function, from where
 // `search` left off.
@@ -316,8 +323,7 @@ int block_distance(int pattern_length, int text_length, Words& words,
     return banded_block_distance(pattern_length, text_length, static_cast<int>(limit), mode,
                                  words, memory, work);
   };
-  const std::int64_t first_try =
-      search.excess() + std::clamp(pattern_length / 4, 32, 256);
+  const std::int64_t first_try = search.excess() + first_try_slack(pattern_length);
   if (pattern_length <= kTriesFrom) {
     if (first_try < search.upper() && 2 * (first_try + 1) <= pattern_length) {
       const BandOutcome outcome = pass(first_try, PassMode::kToTheEnd);
