@@ -105,21 +105,12 @@ int long_decoded_distance(std::string_view a, char16_t* a_units,
 class UnitBuffer {
  public:
   explicit UnitBuffer(std::size_t units)
-      : bytes_((units + kUnitPadding) * sizeof(char16_t)),
-        units_(static_cast<char16_t*>(
-            memory::row_memory().allocate(bytes_, alignof(char16_t)))) {}
-  ~UnitBuffer() {
-    memory::row_memory().deallocate(units_, bytes_, alignof(char16_t));
-  }
+      : block_((units + kUnitPadding) * sizeof(char16_t), alignof(char16_t)) {}
 
-  UnitBuffer(const UnitBuffer&) = delete;
-  UnitBuffer& operator=(const UnitBuffer&) = delete;
-
-  char16_t* units() const { return units_; }
+  char16_t* units() const { return static_cast<char16_t*>(block_.get()); }
 
  private:
-  const std::size_t bytes_;
-  char16_t* const units_;
+  const memory::RowBlock block_;
 };
 
 // The decoded distance of middles longer than the short buffers: on the
