@@ -12,6 +12,7 @@
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel_instances.h"
 #include "custom_ops/edit_distance/memory/row_memory.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/ascii_text.h"
