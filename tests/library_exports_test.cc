@@ -1,21 +1,30 @@
 // The built library, opened the way a host opens it, exports every member
 // of the 15 map instantiations under their mangled names (old std::string
 // ABI: std::string mangles as "Ss"). A host that binds by name alone can
-// create, use and destroy a map through these symbols.
+// create, use and destroy a map through these symbols. It exports the
+// type information of the exceptions that leave it, and nothing of the
+// operator's internals (qorv::functor and the namespaces below it).
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <variant>
 #include <vector>
 
 #include "absl/hash/hash.h"
+#include "framework/feature_op.h"
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "store_map/fs_map.h"
+#include "support/elf_file.h"
 
 namespace {
 
@@ -538,6 +547,87 @@ TEST_F(LibraryExports, HashSymbolsFollowTheKeyKind) {
       EXPECT_EQ(hash_long(number), number);
       EXPECT_THROW(hash_string(text), std::invalid_argument);
     }
+  }
+}
+
+// Whether a symbol names the operator's internals: its demangled name
+// mentions qorv::functor, as a function, an object, a guard variable, type
+// information or a template argument.
+bool names_an_internal(const std::string& symbol) {
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status),
+      &std::free);
+  const std::string_view name =
+      status == 0 ? std::string_view(demangled.get()) : std::string_view(symbol);
+  return name.find("qorv::functor::") != std::string_view::npos;
+}
+
+TEST(InternalNames, AreToldFromTheNamesAHostUses) {
+  const struct {
+    const char* symbol;
+    bool internal;
+  } kCases[] = {
+      {"_ZN4qorv7functor22decoding_utf8_distanceESt17basic_string_viewIcSt11"
+       "char_traitsIcEES4_",
+       true},
+      // A template instance: its demangled name starts with its result.
+      {"_ZN4qorv7functor6kernel15diagonal_detail10bits_belowILi8EEESt5arrayIm"
+       "XT_EEi",
+       true},
+      {"_ZGVZN4qorv7functor9processor8featuresEvE6probed", true},
+      // A standard template over an internal type.
+      {"_ZNSt5arrayIN4qorv7functor6kernel11SparseTable6ColumnELm2EED1Ev",
+       true},
+      {"_ZN4qorv12EditDistance10InitializeERKSs", false},
+      {"_ZTIN4qorv10IFeatureOP22NotOverriddenExceptionE", false},
+      {"_ZTVN12featurestore4type6fs_mapIliEE", false},
+      {"get_plugin_creator", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(names_an_internal(c.symbol), c.internal) << c.symbol;
+  }
+}
+
+TEST(LibraryFile, ExportsNothingOfTheOperatorsInternals) {
+  const sorvane_test::ElfFile file(SORVANE_LIBRARY_PATH);
+  const std::vector<sorvane_test::ElfFile::Symbol> symbols =
+      file.dynamic_symbols();
+  std::vector<std::string> internal;
+  bool lists_entry_point = false;
+  for (const auto& symbol : symbols) {
+    if (names_an_internal(symbol.name)) internal.push_back(symbol.name);
+    lists_entry_point |= symbol.name == "get_plugin_creator";
+  }
+  EXPECT_TRUE(lists_entry_point) << "read " << symbols.size() << " symbols";
+  EXPECT_EQ(internal, std::vector<std::string>());
+}
+
+// A host catches these by type; their type information stays the library's
+// to give.
+TEST_F(LibraryExports, ExceptionTypesKeepTheirTypeInfo) {
+  const struct {
+    const char* symbol;
+    const std::type_info* type;
+  } kExceptions[] = {
+      {"_ZTIN4qorv10IFeatureOP22NotOverriddenExceptionE",
+       &typeid(qorv::IFeatureOP::NotOverriddenException)},
+      {"_ZTISt18bad_variant_access", &typeid(std::bad_variant_access)},
+      {"_ZTIN8nlohmann16json_abi_v3_11_26detail9exceptionE",
+       &typeid(nlohmann::json::exception)},
+      {"_ZTIN8nlohmann16json_abi_v3_11_26detail11parse_errorE",
+       &typeid(nlohmann::json::parse_error)},
+      {"_ZTIN8nlohmann16json_abi_v3_11_26detail10type_errorE",
+       &typeid(nlohmann::json::type_error)},
+      {"_ZTIN8nlohmann16json_abi_v3_11_26detail12out_of_rangeE",
+       &typeid(nlohmann::json::out_of_range)},
+      {"_ZTIN8nlohmann16json_abi_v3_11_26detail16invalid_iteratorE",
+       &typeid(nlohmann::json::invalid_iterator)},
+  };
+  for (const auto& exception : kExceptions) {
+    const auto* type_info = Resolve<const std::type_info*>(exception.symbol);
+    ASSERT_NE(type_info, nullptr) << exception.symbol;
+    EXPECT_TRUE(*type_info == *exception.type) << exception.symbol;
   }
 }
 

@@ -8,9 +8,6 @@
 
 namespace qorv::functor {
 
-template int edit_distance<std::string_view>(std::string_view,
-                                             std::string_view);
-
 namespace {
 
 TextEncoding encoding_named(std::string_view name) {

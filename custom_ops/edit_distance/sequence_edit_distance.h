@@ -77,8 +77,8 @@ int edit_distance(T a, T b) {
   return kernel::sequence_distance<T>(a, b);
 }
 
-// The library's instance, made once in edit_distance_functor.cc, so that
-// every caller runs the same code.
+// The library's instance, made once in kernel_instances.cc with the
+// kernel's other instances, so that every caller runs the same code.
 extern template int edit_distance<std::string_view>(std::string_view,
                                                     std::string_view);
 

@@ -12,6 +12,7 @@
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/kernel_instances.h"
 #include "custom_ops/edit_distance/memory/row_memory.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/ascii_text.h"
@@ -105,21 +106,12 @@ int long_decoded_distance(std::string_view a, char16_t* a_units,
 class UnitBuffer {
  public:
   explicit UnitBuffer(std::size_t units)
-      : bytes_((units + kUnitPadding) * sizeof(char16_t)),
-        units_(static_cast<char16_t*>(
-            memory::row_memory().allocate(bytes_, alignof(char16_t)))) {}
-  ~UnitBuffer() {
-    memory::row_memory().deallocate(units_, bytes_, alignof(char16_t));
-  }
+      : block_((units + kUnitPadding) * sizeof(char16_t), alignof(char16_t)) {}
 
-  UnitBuffer(const UnitBuffer&) = delete;
-  UnitBuffer& operator=(const UnitBuffer&) = delete;
-
-  char16_t* units() const { return units_; }
+  char16_t* units() const { return static_cast<char16_t*>(block_.get()); }
 
  private:
-  const std::size_t bytes_;
-  char16_t* const units_;
+  const memory::RowBlock block_;
 };
 
 // The decoded distance of middles longer than the short buffers: on the

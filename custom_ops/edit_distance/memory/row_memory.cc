@@ -52,4 +52,13 @@ NeverDestroyed row_resource;
 
 std::pmr::memory_resource& row_memory() { return row_resource.memory; }
 
+RowBlock::RowBlock(std::size_t bytes, std::size_t alignment)
+    : bytes_(bytes),
+      alignment_(alignment),
+      block_(row_resource.memory.allocate(bytes, alignment)) {}
+
+RowBlock::~RowBlock() {
+  row_resource.memory.deallocate(block_, bytes_, alignment_);
+}
+
 }  // namespace qorv::functor::memory

@@ -19,4 +19,26 @@ inline constexpr std::size_t kMappedBlockBytes = 64 * 1024;
 // MappingCache for the bound on what the process keeps).
 std::pmr::memory_resource& row_memory();
 
+// A block of row_memory(), held for the object's life. Its constructor and
+// destructor are compiled beside the resource, where the compiler knows its
+// class and calls it directly. Elsewhere g++ guesses at that class and
+// compiles its guess's functions (std::pmr::monotonic_buffer_resource's)
+// into the caller's object, as one more copy of code that the kernel's
+// instances compile too.
+class RowBlock {
+ public:
+  RowBlock(std::size_t bytes, std::size_t alignment);
+  ~RowBlock();
+
+  RowBlock(const RowBlock&) = delete;
+  RowBlock& operator=(const RowBlock&) = delete;
+
+  void* get() const { return block_; }
+
+ private:
+  const std::size_t bytes_;
+  const std::size_t alignment_;
+  void* const block_;
+};
+
 }  // namespace qorv::functor::memory
