@@ -57,6 +57,11 @@ inline std::int64_t whole_words_at_most(std::int64_t limit) {
   return (limit + 1) / kRowsPerBlock * kRowsPerBlock - 1;
 }
 
+// The smallest limit of whole words that is at least `limit`.
+inline std::int64_t whole_words_at_least(std::int64_t limit) {
+  return whole_words_at_most(limit + kRowsPerBlock - 1);
+}
+
 // Whether a pass of `limit` found the distance (see above).
 inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
   return outcome.distance <= limit ||
@@ -95,14 +100,17 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
   }
   if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t gained =
-      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
+  // The bound passed the limit somewhere since the test before the cut;
+  // at a sparse test it may have gone far past it.
+  const std::int64_t gained = std::max<std::int64_t>(limit + 1 - excess, 1);
   const BoundSample& halfway = outcome.halfway;
   const bool grew_evenly =
       halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
   if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
-  return std::max(whole_words_at_most(std::min(projected, kLargestGrowth * limit)), doubled);
+  return std::max(std::min(whole_words_at_least(projected),
+                           whole_words_at_most(kLargestGrowth * limit)),
+                  doubled);
 }
 
 // What the passes over one pair have proven of its distance d, what they
