@@ -84,7 +84,7 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // what that growth projects in whole words: the length difference, which
 // is in the bound from the first column on, plus what the bound gained
 // beyond it, grown on to the last column, and a quarter more, up to
-// kLargestGrowth times the last limit. Evenly: at the pass's sample at or
+// kLargestGrowth times the last limit's words. Evenly: at the pass's sample at or
 // before half the cut column, the bound had gained at least half of its
 // share, pro rata, of what it gained by the cut. Edits bunched just before
 // the cut fail that test, and a cut in the first eighth projects nothing,
@@ -100,16 +100,15 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
   }
   if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  // The bound passed the limit somewhere since the test before the cut;
-  // at a sparse test it may have gone far past it.
-  const std::int64_t gained = std::max<std::int64_t>(limit + 1 - excess, 1);
+  const std::int64_t gained =
+      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
   const BoundSample& halfway = outcome.halfway;
   const bool grew_evenly =
       halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
   if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
   return std::max(std::min(whole_words_at_least(projected),
-                           whole_words_at_most(kLargestGrowth * limit)),
+                           whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
                   doubled);
 }
 
