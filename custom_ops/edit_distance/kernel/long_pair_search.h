@@ -79,13 +79,13 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // The limit after a pass of `limit`, a limit of whole words, that was cut
 // off as `outcome` says: double the last plus one, so that a band of k
 // words (limit 64k - 1) is followed by one of 2k; one word more when the
-// cut came early (above). A cut after the first
-// eighth of the text whose bound grew evenly up to it may go further, to
-// what that growth projects in whole words: the length difference, which
-// is in the bound from the first column on, plus what the bound gained
-// beyond it, grown on to the last column, and a quarter more, up to
-// kLargestGrowth times the last limit's words. Evenly: at the pass's sample at or
-// before half the cut column, the bound had gained at least half of its
+// cut came early (above). A cut after the first eighth of the text whose
+// bound grew evenly up to it may go further, to what that growth projects
+// in whole words: the length difference, which is in the bound from the
+// first column on, plus what the bound gained beyond it, grown on to the
+// last column, and a quarter more, up to kLargestGrowth times the last
+// limit's words. Evenly: at the pass's sample at or before half the cut
+// column, the bound had gained at least half of its
 // share, pro rata, of what it gained by the cut. Edits bunched just before
 // the cut fail that test, and a cut in the first eighth projects nothing,
 // since edits bunched at the start make the first columns grow faster
@@ -130,8 +130,6 @@ class LongPairSearch {
   std::int64_t excess() const { return std::int64_t{text_length_} - pattern_length_; }
   // d is at most this.
   int upper() const { return upper_; }
-  // d is more than this.
-  std::int64_t lower() const { return lower_; }
   // Whether a pass that ran to its end gave the upper bound: a pass at it
   // is then exact, and the search takes that pass as soon as the budget
   // can pay for it.
@@ -145,6 +143,9 @@ class LongPairSearch {
     return std::clamp<std::int64_t>(2 * lower_ + 1, excess(), upper_);
   }
 
+  // The fewest 64-row words that a band holding d has, as far as the
+  // passes so far prove.
+  std::int64_t words_needed() const { return words_needed(lower_); }
   // Whether the budget can pay for a pass that takes at most `steps` word
   // steps.
   bool affords(std::int64_t steps) const { return steps <= steps_left(); }
@@ -173,12 +174,6 @@ class LongPairSearch {
   // The fewest 64-row words a band holding d has: ceil((d + 1) / 64) with d
   // at least lower + 1.
   static std::int64_t words_needed(std::int64_t lower) { return (lower + 2 + 63) / 64; }
- public:
-  // The fewest 64-row words that a band holding d has, as far as the
-  // passes so far prove.
-  std::int64_t words_needed() const { return words_needed(lower_); }
-
- private:
   std::int64_t budget(std::int64_t lower) const {
     return kBudgetStepsPerWord * words_needed(lower) * text_length_;
   }
