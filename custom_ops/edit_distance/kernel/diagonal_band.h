@@ -492,30 +492,14 @@ diagonal_band_builds() {
 #endif
 }
 
-// The build of the band that diagonal_band runs: the first of
-// diagonal_band_builds that this processor runs, picked once. The loop is
-// written out rather than left to processor::first_that_runs_here: g++
-// compiles the builds themselves differently (some byte builds 1.7 KiB
-// apart) when their addresses pass through that function.
-template <int kWords, typename Unit>
-DiagonalBandPass<Unit> picked_diagonal_band() {
-  static const DiagonalBandPass<Unit> picked = [] {
-    for (const DiagonalBandBuild<Unit>& build :
-         diagonal_band_builds<kWords, Unit>()) {
-      if (build.runs_here) return build.function;
-    }
-    return &scalar_diagonal_band<kWords, Unit>;
-  }();
-  return picked;
-}
-
 // diagonal_band_pass by the widest compares the processor has.
 template <int kWords, typename Unit>
 BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
                           const Unit* text, int text_length, int limit,
                           DiagonalResume& resume) {
-  return picked_diagonal_band<kWords, Unit>()(pattern, pattern_length, text,
-                                              text_length, limit, resume);
+  // The scalar build runs everywhere, so a build is always picked.
+  return processor::picked_build<&diagonal_band_builds<kWords, Unit>>()(
+      pattern, pattern_length, text, text_length, limit, resume);
 }
 
 // The narrowest band, from `from` words on, that holds `limit`; more than

@@ -209,7 +209,7 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
     if (pattern.size() <= Word::kMaxPatternLength) {
       return unit_compare_distance<Word>(pattern, text);
     }
-    if (const auto wide = processor::first_that_runs_here(wide_unit_compare_builds<Slice>())) {
+    if (const auto wide = processor::picked_build<&wide_unit_compare_builds<Slice>>()) {
       return wide(pattern, text);
     }
   }

@@ -115,7 +115,8 @@ std::array<SingleWordBuild<Slice>, kWideUnitCompareBuilds> wide_unit_compare_bui
 // processor runs.
 template <typename Match, typename Slice>
 int unit_compare_distance(const Slice& pattern, const Slice& text) {
-  return processor::first_that_runs_here(unit_compare_builds<Match, Slice>())(pattern, text);
+  // The baseline build runs everywhere, so a build is always picked.
+  return processor::picked_build<&unit_compare_builds<Match, Slice>>()(pattern, text);
 }
 
 }  // namespace qorv::functor::kernel

@@ -39,8 +39,9 @@ inline constexpr std::size_t kDecoderBuilds = 2;
 inline constexpr std::size_t kDecoderBuilds = 1;
 #endif
 
-// The builds of decode_utf8_units, widest steps first: the table that its
-// first call picks from and the tests run. The last runs everywhere.
+// The builds of decode_utf8_units, widest steps first: the table that it
+// picks from (processor::picked_build) and the tests run. The last runs
+// everywhere.
 std::array<DecoderBuild, kDecoderBuilds> decoder_builds();
 
 // The same decoding one sequence at a time, into `units` with room for
