@@ -158,7 +158,8 @@ TEST(EditDistanceLength, RefusesTextsThatDoNotFitThe32BitDistance) {
 }
 
 // The generic distance over the sequence types that the library and its
-// tests give it, against the two-row algorithm: short pairs, and pairs of
+// tests give it, and over elements that have nothing but equality,
+// against the two-row algorithm: short pairs, and pairs of
 // 1,500 elements, whose pattern the distance reads as an array. A kind
 // names where the elements are and the sequence type, a view of them or
 // the same type.
@@ -168,6 +169,14 @@ struct SequenceKind {
   using Sequence = SequenceType;
 };
 
+// An element with equality and nothing else: no order, no hash, no value
+// as a number. It takes the path for any other element type.
+struct Token {
+  explicit Token(int value) : value(value) {}
+  bool operator==(const Token& other) const { return value == other.value; }
+  int value;
+};
+
 template <typename Kind>
 class ContiguousSequences : public testing::Test {};
 
@@ -175,7 +184,8 @@ using ContiguousKinds =
     testing::Types<SequenceKind<std::string, std::string_view>,
                    SequenceKind<std::string>,
                    SequenceKind<std::u16string, std::u16string_view>,
-                   SequenceKind<std::wstring>, SequenceKind<std::vector<int>>>;
+                   SequenceKind<std::wstring>, SequenceKind<std::vector<int>>,
+                   SequenceKind<std::vector<Token>>>;
 TYPED_TEST_SUITE(ContiguousSequences, ContiguousKinds);
 
 TYPED_TEST(ContiguousSequences, AgreeWithTheTwoRowAlgorithm) {
