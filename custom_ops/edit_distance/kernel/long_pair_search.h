@@ -52,7 +52,8 @@ inline constexpr std::int64_t kLargestGrowth = 8;
 // The largest limit of whole 64-row words, 64k - 1, that is at most
 // `limit`: a pass of such a limit, should it fail, proves that the
 // distance needs k + 1 words, one more than its band's per column. Every
-// pass that may fail takes such a limit (docs/design.md).
+// pass of a pattern of more than kTriesFrom elements that may fail takes
+// such a limit, which the budget's bound rests on (docs/design.md).
 inline std::int64_t whole_words_at_most(std::int64_t limit) {
   return (limit + 1) / kRowsPerBlock * kRowsPerBlock - 1;
 }
@@ -138,9 +139,11 @@ class LongPairSearch {
   std::int64_t next_limit() const { return next_limit_; }
   // The least limit the next pass may take when the budget cannot pay for
   // the next limit: double the last limit plus one, which the budget can
-  // always pay for (docs/design.md), and at least the length difference.
+  // always pay for (docs/design.md), and at least the length difference,
+  // in whole words; or the upper bound, where that pass is exact.
   std::int64_t least_next_limit() const {
-    return std::clamp<std::int64_t>(2 * lower_ + 1, excess(), upper_);
+    return std::min<std::int64_t>(
+        whole_words_at_least(std::max<std::int64_t>(2 * lower_ + 1, excess())), upper_);
   }
 
   // The fewest 64-row words that a band holding d has, as far as the
@@ -367,16 +370,18 @@ int block_distance(int pattern_length, int text_length, Words& words,
     } else if (2 * band_blocks(limit) > blocks) {
       limit = search.affords(pass_steps(upper)) ? upper : limit_before_the_whole(upper);
     }
-    // Else the widest the budget can pay for, found by halving the gap,
-    // but never below the least next limit.
+    // Else the widest limit of whole words the budget can pay for, found
+    // by halving the gap in words, but never below the least next limit.
     if (!search.affords(pass_steps(limit))) {
-      std::int64_t paid = search.least_next_limit();
-      std::int64_t unpaid = limit;
-      while (unpaid - paid > 1) {
-        const std::int64_t middle = paid + (unpaid - paid) / 2;
-        (search.affords(pass_steps(middle)) ? paid : unpaid) = middle;
+      const std::int64_t least = search.least_next_limit();
+      std::int64_t paid_words = (least + 1) / kRowsPerBlock;
+      std::int64_t unpaid_words = (limit + kRowsPerBlock) / kRowsPerBlock;
+      while (unpaid_words - paid_words > 1) {
+        const std::int64_t middle = paid_words + (unpaid_words - paid_words) / 2;
+        (search.affords(pass_steps(middle * kRowsPerBlock - 1)) ? paid_words : unpaid_words) =
+            middle;
       }
-      limit = paid;
+      limit = std::max(paid_words * kRowsPerBlock - 1, least);
     }
     const BandOutcome outcome = pass(limit, PassMode::kNarrowing);
     if (search.settled_by(outcome, limit, pass_steps(limit, outcome.cut_at_column))) {
