@@ -588,7 +588,7 @@ TEST(BlockKernel, SparseTableGivesTheTrueDistances) {
 
 // Each build of the diagonal band that this processor runs, the one picked
 // at run time and those it would pick elsewhere, on bytes and on 16-bit
-// units, one to eight words wide: exact within its limit and above it
+// units, of every width it has (1 to 8 and 16 words): exact within its limit and above it
 // beyond, at every limit it takes, for patterns shorter than its band, as
 // long, and long enough that most windows lie inside the pattern; and
 // pairs whose best alignment runs along the band's edges.

@@ -1,10 +1,11 @@
 // decode_utf8_units against the reference decoder (support/reference_utf8.h),
 // which shares no code with the library. The decoder works in windows of
 // 16 bytes, one or two at a time (15 or 30 bytes of three-byte text),
-// treats the last 32 bytes of a text apart, takes texts of up to 48 bytes
-// whole from two to four windows read inside them, and from a four-byte
-// lead on takes up to 48 bytes at a time with steps of their own (a text
-// of up to 16 bytes again from its start), so the texts put
+// treats the last 32 bytes of a text apart, takes texts of 17 to 48 bytes
+// whole from two to four windows read inside them (up to 16 from one),
+// and from a four-byte lead on takes up to 48 bytes at a time with steps
+// of their own (a text of up to 16 bytes again from its start), so the
+// texts put
 // every kind of byte, well-formed or not, at every distance from the start
 // and from the end, across more than one step of two windows. Each text
 // sits in a heap block of its exact size, and the units in one of exactly

@@ -62,8 +62,9 @@ struct HasContiguousElements<T, std::void_t<DataOf<T>>>
 // algorithm, computed by bit-parallel columns (kernel/path_choice.h).
 // Long patterns are read from the address of their first element on, so
 // a sequence type of any other layout does not compile. Bytes and
-// units of 0 to 0xFFFF take fast tables; other elements take a slower but
-// equally exact path. A byte sequence whose shorter side, without the
+// 16-bit units take every fast path; wider integers take tables per byte
+// and ids but no diagonal band or unit compares; other element types take
+// a slower but equally exact path, through ids found by equality. A byte sequence whose shorter side, without the
 // common prefix and suffix, has at most 64 elements allocates nothing.
 template <typename T>
 int edit_distance(T a, T b) {

@@ -23,7 +23,7 @@ namespace qorv::functor::utf8 {
 #if defined(__x86_64__)
   if (size >= 16) {
     // Sixteen bytes from a lead hold leads at lanes 0, 3, ..., 15; the
-    // sixteen that end the text, which start one byte after a lead, at
+    // sixteen that end the text, which start one byte before a lead, at
     // lanes 1, 4, ..., 13. Windows 15 bytes apart cover every lead.
     const auto leads_in = [&text](std::size_t at) {
       const __m128i window =
