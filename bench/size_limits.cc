@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "utf16_reference.h"
+#include "tests/support/reference_utf8.h"
 
 namespace row_bench {
 namespace {
@@ -26,7 +26,9 @@ PatternAlphabet alphabet_of(const TextKind& kind) {
   std::set<char16_t> units;
   std::set<int> high_bytes;
   PatternAlphabet alphabet;
-  for (const char16_t unit : utf16_of(pair.first)) {
+  const std::u16string pattern =
+      sorvane_test::reference_utf8_units(pair.first);
+  for (const char16_t unit : pattern) {
     units.insert(unit);
     high_bytes.insert(unit >> 8);
     if (unit >= 256) alphabet.all_below_256 = false;
