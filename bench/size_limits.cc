@@ -95,7 +95,7 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
   // Id tables serve patterns too long for plane tables.
   if (alphabet.distinct_units <= kSmallAlphabet) return std::nullopt;
   const int id_units =
-      units_in_words(limit.last_within, alphabet.distinct_units);
+      units_in_words(limit.last_within, alphabet.distinct_units + 1);
   if (id_units <= units_in_words(kPlaneTableWordLimit, rows)) {
     return std::nullopt;
   }

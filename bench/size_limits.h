@@ -21,8 +21,9 @@ enum class LimitMeasure {
   // not all below 256: 64-unit blocks times (256 low-byte rows, one row of
   // zeros and one per high byte the pattern uses).
   kPlaneTableWords,
-  // 64-bit words of a dense table over a pattern's distinct units, when it
-  // has more than kSmallAlphabet of them: blocks times distinct units.
+  // 64-bit words of a dense table over ids of a pattern's units, when it
+  // has more than kSmallAlphabet distinct units: blocks times (an id per
+  // distinct unit and one for all others).
   kIdTableWords,
   // 64-bit words of the dense table of a pattern of bytes, or of 16-bit
   // units all below 256 (letters in either mode): blocks times (distinct
@@ -61,7 +62,7 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"per-byte (plane) tables of 16-bit units of 64 KiB or more, from "
      "mapped blocks",
      LimitMeasure::kPlaneTableWords, 8192},
-    {"dense id tables of up to 64 KiB for more than 65 distinct units, "
+    {"dense id tables of up to 64 KiB for more than 64 distinct units, "
      "then sparse ones (patterns past plane tables)",
      LimitMeasure::kIdTableWords, 8192},
     // Past kLongestUnits, timed with --long only.
@@ -74,9 +75,10 @@ inline constexpr SizeLimit kSizeLimits[] = {
      LimitMeasure::kPlaneTableWords, kPlaneTableWordLimit},
 };
 
-// Patterns of at most this many distinct units have dense id tables far
-// beyond the sizes timed.
-inline constexpr int kSmallAlphabet = 65;
+// Patterns of at most this many distinct units, whose ids with the one
+// for all other units number 65 (kSmallAlphabetIds in
+// kernel/path_choice.h), have dense id tables far beyond the sizes timed.
+inline constexpr int kSmallAlphabet = 64;
 
 // The sizes, in units per text, at which each UTF-8 kind is set against
 // Latin rows of as many units.
