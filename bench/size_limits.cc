@@ -64,6 +64,9 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
   if (limit.measure == LimitMeasure::kUnitsPerText) {
     return within_longest(limit.last_within);
   }
+  if (limit.measure == LimitMeasure::kPatternBlocks) {
+    return within_longest(kBlockUnits * limit.last_within);
+  }
   if (kind.encoding == Encoding::kLatin) return std::nullopt;
   if (limit.measure == LimitMeasure::kUnitsPerPair) {
     const int longer = limit.last_within - limit.shorter_units;
@@ -106,6 +109,8 @@ const char* measure_name(LimitMeasure measure) {
   switch (measure) {
     case LimitMeasure::kUnitsPerText:
       return "units per text";
+    case LimitMeasure::kPatternBlocks:
+      return "blocks of 64 units of pattern";
     case LimitMeasure::kUnitsPerPair:
       return "units per pair";
     case LimitMeasure::kBytesPerPair:
