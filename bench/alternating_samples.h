@@ -1,8 +1,9 @@
 #pragma once
 
-// Timing on a shared, noisy machine: every figure is the median of samples
-// taken in this one run, and the samples of the passes being compared
-// alternate, so that a slow spell slows them all alike.
+// Timing on a shared, noisy machine, for both benchmarks: every figure is
+// the median of samples taken in this one run, and the samples of the
+// passes being compared alternate, so that a slow spell slows them all
+// alike.
 
 #include <functional>
 #include <vector>
@@ -13,8 +14,9 @@ namespace row_bench {
 struct Pass {
   std::function<void()> run;
   int items = 1;
-  // The time of the run that checked the results. It sizes the samples,
-  // and it is the first sample of a slow pass.
+  // The time of one run before the samples: in the row benchmark, the run
+  // that checked the results. It sizes the samples, and it is the first
+  // sample of a slow pass.
   double checked_seconds = 0;
 };
 

@@ -18,21 +18,21 @@
 #include <utility>
 #include <vector>
 
+#include "alternating_samples.h"
 #include "custom_ops/edit_distance/edit_distance.h"
+#include "custom_ops/edit_distance/kernel/padded_units.h"
+#include "custom_ops/edit_distance/kernel_instances.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
-#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "framework/feature_value.h"
-#include "tests/support/decode_utf8.h"
+#include "tests/support/reference_utf8.h"
 #include "tests/support/two_row_edit_distance.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using qorv::functor::kernel::PaddedUnits;
 
 constexpr int kLengths[] = {8, 16, 32, 64, 128, 256, 1024};
 constexpr int kPairsPerLength = 64;
-constexpr int kSamples = 15;
-constexpr double kSampleSeconds = 0.004;
 
 // Keeps results alive so that no call is optimised away.
 volatile long g_sink = 0;
@@ -85,71 +85,69 @@ std::string letters_of(const std::vector<int>& symbols) {
 }
 
 // Three-byte UTF-8 characters from U+4E00 on.
-std::string utf8_of(const std::vector<int>& symbols) {
-  std::string text;
-  for (const int s : symbols) {
-    const int code = 0x4E00 + s;
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-  return text;
+std::string cjk_of(const std::vector<int>& symbols) {
+  std::u32string characters;
+  for (const int s : symbols) characters.push_back(U'\u4E00' + s);
+  return sorvane_test::utf8_of(characters);
 }
 
-template <typename Text, typename Convert>
-Pairs<Text> convert(const Pairs<std::vector<int>>& pairs, Convert convert) {
+// The units of a UTF-8 text as the operator's UTF-8 rows hand them to the
+// kernel: decoded into a buffer with room for the padding that the kernel
+// may read past their end (PaddedUnits).
+class DecodedText {
+ public:
+  explicit DecodedText(std::string_view utf8)
+      : buffer_(sorvane_test::reference_utf8_units(utf8)),
+        size_(buffer_.size()) {
+    buffer_.append(PaddedUnits::kPaddingUnits, u'\0');
+  }
+
+  std::u16string_view units() const { return {buffer_.data(), size_}; }
+  PaddedUnits padded() const { return {buffer_.data(), size_}; }
+
+ private:
+  std::u16string buffer_;
+  std::size_t size_;
+};
+
+template <typename Text, typename Source, typename Convert>
+Pairs<Text> convert(const Pairs<Source>& pairs, Convert convert) {
   Pairs<Text> result;
   for (const auto& [a, b] : pairs) result.emplace_back(convert(a), convert(b));
   return result;
 }
 
-using Pass = std::function<void()>;
+using row_bench::Pass;
 
-// Seconds taken by `rounds` runs of `pass`.
-double seconds_for(int rounds, const Pass& pass) {
-  const auto start = Clock::now();
-  for (int r = 0; r < rounds; ++r) pass();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// A pass of `run` over kPairsPerLength pairs, its samples sized by the
+// time of one run.
+Pass pass_of(std::function<void()> run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const double seconds = std::chrono::duration<double>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  return {std::move(run), kPairsPerLength, seconds};
 }
 
-// Runs of `pass` that take about kSampleSeconds.
-int rounds_for(const Pass& pass) {
-  const double once = std::max(seconds_for(1, pass), 1e-7);
-  return std::max(1, static_cast<int>(kSampleSeconds / once));
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// For each pass over `items` items, the median time per item in
-// nanoseconds; the samples of the passes alternate.
-std::vector<double> medians_ns(int items, const std::vector<Pass>& passes) {
-  std::vector<int> rounds;
-  for (const Pass& pass : passes) rounds.push_back(rounds_for(pass));
-  std::vector<std::vector<double>> samples(passes.size());
-  for (int s = 0; s < kSamples; ++s) {
-    for (std::size_t k = 0; k < passes.size(); ++k) {
-      // One untimed run first, so that no pass finds warm what the pass
-      // before it left.
-      passes[k]();
-      samples[k].push_back(seconds_for(rounds[k], passes[k]) * 1e9 /
-                           (static_cast<double>(rounds[k]) * items));
-    }
+// For each pass, the median time per pair in nanoseconds; the samples of
+// the passes alternate.
+std::vector<double> medians_ns(const std::vector<Pass>& passes) {
+  std::vector<double> ns;
+  for (const row_bench::PassTiming& timing :
+       row_bench::time_alternating(passes)) {
+    ns.push_back(timing.seconds_per_item * 1e9);
   }
-  std::vector<double> result;
-  for (const auto& sample : samples) result.push_back(median(sample));
-  return result;
+  return ns;
 }
 
 template <typename Text, typename Distance>
-auto pass_over(const Pairs<Text>& pairs, Distance distance) {
-  return [&pairs, distance] {
+Pass pass_over(const Pairs<Text>& pairs, Distance distance) {
+  return pass_of([&pairs, distance] {
     long sum = 0;
     for (const auto& [a, b] : pairs) sum += distance(a, b);
     g_sink = g_sink + sum;
-  };
+  });
 }
 
 template <typename Text>
@@ -157,10 +155,22 @@ int two_row(const Text& a, const Text& b) {
   return sorvane_test::two_row_edit_distance(a, b);
 }
 
-template <typename Text>
-void check_same_results(const Pairs<Text>& pairs) {
+// The kernel's instance that the UTF-8 rows call on their decoded units.
+int padded_units_distance(const DecodedText& a, const DecodedText& b) {
+  return qorv::functor::kernel::sequence_distance(a.padded(), b.padded());
+}
+
+int two_row_on_units(const DecodedText& a, const DecodedText& b) {
+  return two_row(a.units(), b.units());
+}
+
+// Stops the run unless `kernel` gives the distance of `reference` for
+// every pair.
+template <typename Text, typename Kernel, typename Reference>
+void check_same_results(const Pairs<Text>& pairs, Kernel kernel,
+                        Reference reference) {
   for (const auto& [a, b] : pairs) {
-    if (qorv::functor::edit_distance<Text>(a, b) != two_row(a, b)) {
+    if (kernel(a, b) != reference(a, b)) {
       std::fprintf(stderr, "kernel and two-row algorithm disagree\n");
       std::exit(1);
     }
@@ -188,9 +198,10 @@ void letters_table(PairMaker& maker) {
     const auto pairs =
         convert<std::string>(maker.symbol_pairs(length, 26), letters_of);
     const Pairs<std::string_view> views(pairs.begin(), pairs.end());
-    check_same_results(views);
+    check_same_results(views,
+                       qorv::functor::edit_distance<std::string_view>,
+                       two_row<std::string_view>);
     const auto ns = medians_ns(
-        kPairsPerLength,
         {pass_over(views, two_row<std::string_view>),
          pass_over(views, qorv::functor::edit_distance<std::string_view>)});
     std::printf("| %d | %.0f | %.1f | %.1fx | %dx |\n", length, ns[0], ns[1],
@@ -202,9 +213,12 @@ void utf8_table(PairMaker& maker) {
   std::printf(
       "\nThree-byte UTF-8 characters (26 of them), about 20%% edits: time "
       "per pair over decoded units, beside bytes of the same count. The "
-      "kernel on units runs on std::wstring_view, over the decoded units "
-      "in place, as the operator's UTF-8 rows run over theirs: neither "
-      "copies them.\n\n"
+      "kernel on units is the instance that the operator's UTF-8 rows call "
+      "on the units they decode, kernel::sequence_distance over PaddedUnits "
+      "(16-bit units with room after them for what the kernel reads past "
+      "their end), on units decoded before timing; the byte kernel is "
+      "edit_distance<std::string_view> on letters, as many bytes as the "
+      "texts have units.\n\n"
       "| units | two-row on units (ns) | kernel on units (ns) | ratio | "
       "byte kernel (ns) | units / bytes (target <= 1.3) | functor utf-8, "
       "decoding included (ns) |\n"
@@ -212,19 +226,15 @@ void utf8_table(PairMaker& maker) {
   qorv::functor::EditDistanceFunctor utf8("utf-8");
   for (const int length : kLengths) {
     const auto symbols = maker.symbol_pairs(length, 26);
-    const auto texts = convert<std::string>(symbols, utf8_of);
-    const auto units = convert<std::wstring>(symbols, [](const auto& s) {
-      return qorv::functor::decode_utf8(utf8_of(s));
-    });
+    const auto texts = convert<std::string>(symbols, cjk_of);
+    const auto units = convert<DecodedText>(
+        texts, [](const std::string& text) { return DecodedText(text); });
     const auto letters = convert<std::string>(symbols, letters_of);
     const Pairs<std::string_view> letter_views(letters.begin(), letters.end());
-    check_same_results(units);
-    const Pairs<std::wstring_view> unit_views(units.begin(), units.end());
+    check_same_results(units, padded_units_distance, two_row_on_units);
     const auto ns = medians_ns(
-        kPairsPerLength,
-        {pass_over(units, two_row<std::wstring>),
-         pass_over(unit_views,
-                   qorv::functor::edit_distance<std::wstring_view>),
+        {pass_over(units, two_row_on_units),
+         pass_over(units, padded_units_distance),
          pass_over(letter_views,
                    qorv::functor::edit_distance<std::string_view>),
          pass_over(texts, [&utf8](const std::string& a, const std::string& b) {
@@ -264,9 +274,8 @@ void row_table(PairMaker& maker) {
       g_sink = g_sink + sum;
     };
     const auto ns = medians_ns(
-        kPairsPerLength,
         {pass_over(views, qorv::functor::edit_distance<std::string_view>),
-         row_pass});
+         pass_of(row_pass)});
     std::printf("| %d | %.1f | %.1f | %.2f |\n", length, ns[0], ns[1],
                 ns[1] / ns[0]);
   }

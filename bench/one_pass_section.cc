@@ -11,7 +11,8 @@
 // tables, the call) and each column's weigh about twice as much per word
 // step at 65 units as at 16,384, so a library with no try at all would show
 // 2 there. So the reference is a pass of this process over the same pair
-// (whole_matrix_pass.h): the bit-parallel method on 64-row words, no band
+// (tests/support/whole_matrix_distance.h, which the tests also take as a
+// fast exact oracle): the bit-parallel method on 64-row words, no band
 // and no early stop, a table of match words per pair, UTF-8 decoded first,
 // its memory kept from row to row as the library keeps its own. Its costs
 // grow with the size as a pass of the library's does, fixed costs and all;
@@ -38,7 +39,7 @@
 #include "near_kinds.h"
 #include "row_bench_sections.h"
 #include "table_cells.h"
-#include "whole_matrix_pass.h"
+#include "tests/support/whole_matrix_distance.h"
 
 namespace row_bench {
 namespace {
@@ -62,7 +63,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // checking that it computes the distances the set expects.
 Pass whole_matrix_passes(const std::vector<TextPair>& pairs, const RowSet& set,
                          Encoding encoding, const std::string& what) {
-  auto pass = std::make_shared<WholeMatrixPass>();
+  auto pass = std::make_shared<sorvane_test::WholeMatrixDistance>();
   const auto run_all = [pass, &pairs, encoding]() {
     std::vector<int> distances;
     for (const auto& [a, b] : pairs) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+
+#include "tests/support/reference_utf8.h"
 
 namespace row_bench {
 namespace {
@@ -66,28 +69,7 @@ char32_t distinct_three_byte(int index) {
 }
 
 std::string utf8_of(const CodePoints& text) {
-  std::string bytes;
-  const auto put = [&bytes](unsigned value) {
-    bytes.push_back(static_cast<char>(value));
-  };
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    } else {
-      put(0xF0 | (c >> 18));
-      put(0x80 | ((c >> 12) & 0x3F));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    }
-  }
-  return bytes;
+  return sorvane_test::utf8_of(std::u32string_view(text.data(), text.size()));
 }
 
 int RandomTexts::below(int bound) { return draw_below(random_, bound); }

@@ -34,6 +34,7 @@ char32_t emoji_mix(std::mt19937& random);
 // then U+3400..U+4DFF.
 char32_t distinct_three_byte(int index);
 
+// The UTF-8 form of `text` (sorvane_test::utf8_of).
 std::string utf8_of(const CodePoints& text);
 
 class RandomTexts {

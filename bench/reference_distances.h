@@ -7,8 +7,8 @@
 
 #include "plugin_build.h"
 #include "tests/support/banded_edit_distance.h"
+#include "tests/support/reference_utf8.h"
 #include "tests/support/two_row_edit_distance.h"
-#include "utf16_reference.h"
 
 namespace row_bench {
 
@@ -19,7 +19,9 @@ inline int latin_reference(const std::string& a, const std::string& b) {
 
 // "utf-8": over the 16-bit units of the decoded texts.
 inline int utf8_reference(const std::string& a, const std::string& b) {
-  return sorvane_test::two_row_edit_distance(utf16_of(a), utf16_of(b));
+  return sorvane_test::two_row_edit_distance(
+      sorvane_test::reference_utf8_units(a),
+      sorvane_test::reference_utf8_units(b));
 }
 
 // The distance that a row of `encoding` must come to.
@@ -36,8 +38,9 @@ inline int banded_reference_distance(Encoding encoding, const std::string& a,
                                      const std::string& b, int band) {
   return encoding == Encoding::kLatin
              ? sorvane_test::banded_two_row_edit_distance(a, b, band)
-             : sorvane_test::banded_two_row_edit_distance(utf16_of(a),
-                                                          utf16_of(b), band);
+             : sorvane_test::banded_two_row_edit_distance(
+                   sorvane_test::reference_utf8_units(a),
+                   sorvane_test::reference_utf8_units(b), band);
 }
 
 }  // namespace row_bench

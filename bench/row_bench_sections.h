@@ -73,7 +73,7 @@ void time_shaped_edits(const Builds& builds, const std::vector<int>& sizes,
 
 // Unrelated pairs of 65 to 16,384 units in four kinds of text, each
 // against one pass over the whole matrix of the same pair
-// (whole_matrix_pass.h).
+// (tests/support/whole_matrix_distance.h).
 void time_unrelated_against_one_pass(const Builds& builds, CheckTally& tally);
 
 // Rows of mixed lengths on 8 threads: short rows, then long ones of four

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "utf16_reference.h"
+#include "tests/support/reference_utf8.h"
 
 namespace row_bench {
 namespace {
@@ -26,7 +26,9 @@ PatternAlphabet alphabet_of(const TextKind& kind) {
   std::set<char16_t> units;
   std::set<int> high_bytes;
   PatternAlphabet alphabet;
-  for (const char16_t unit : utf16_of(pair.first)) {
+  const std::u16string pattern =
+      sorvane_test::reference_utf8_units(pair.first);
+  for (const char16_t unit : pattern) {
     units.insert(unit);
     high_bytes.insert(unit >> 8);
     if (unit >= 256) alphabet.all_below_256 = false;
@@ -62,6 +64,9 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
   if (limit.measure == LimitMeasure::kUnitsPerText) {
     return within_longest(limit.last_within);
   }
+  if (limit.measure == LimitMeasure::kPatternBlocks) {
+    return within_longest(kBlockUnits * limit.last_within);
+  }
   if (kind.encoding == Encoding::kLatin) return std::nullopt;
   if (limit.measure == LimitMeasure::kUnitsPerPair) {
     const int longer = limit.last_within - limit.shorter_units;
@@ -93,7 +98,7 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
   // Id tables serve patterns too long for plane tables.
   if (alphabet.distinct_units <= kSmallAlphabet) return std::nullopt;
   const int id_units =
-      units_in_words(limit.last_within, alphabet.distinct_units);
+      units_in_words(limit.last_within, alphabet.distinct_units + 1);
   if (id_units <= units_in_words(kPlaneTableWordLimit, rows)) {
     return std::nullopt;
   }
@@ -104,6 +109,8 @@ const char* measure_name(LimitMeasure measure) {
   switch (measure) {
     case LimitMeasure::kUnitsPerText:
       return "units per text";
+    case LimitMeasure::kPatternBlocks:
+      return "blocks of 64 units of pattern";
     case LimitMeasure::kUnitsPerPair:
       return "units per pair";
     case LimitMeasure::kBytesPerPair:

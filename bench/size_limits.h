@@ -14,6 +14,10 @@ namespace row_bench {
 
 enum class LimitMeasure {
   kUnitsPerText,  // 16-bit units of each text of the pair
+  // 64-unit blocks of the pattern, the shorter side once the common ends
+  // are cut: of each text, for the pairs timed, which have texts of one
+  // size and no common ends.
+  kPatternBlocks,
   // 16-bit units of both texts together, the shorter of `shorter_units`.
   kUnitsPerPair,
   kBytesPerPair,  // UTF-8 bytes of both texts together
@@ -21,8 +25,9 @@ enum class LimitMeasure {
   // not all below 256: 64-unit blocks times (256 low-byte rows, one row of
   // zeros and one per high byte the pattern uses).
   kPlaneTableWords,
-  // 64-bit words of a dense table over a pattern's distinct units, when it
-  // has more than kSmallAlphabet of them: blocks times distinct units.
+  // 64-bit words of a dense table over ids of a pattern's units, when it
+  // has more than kSmallAlphabet distinct units: blocks times (an id per
+  // distinct unit and one for all others).
   kIdTableWords,
   // 64-bit words of the dense table of a pattern of bytes, or of 16-bit
   // units all below 256 (letters in either mode): blocks times (distinct
@@ -33,6 +38,10 @@ enum class LimitMeasure {
 // Plane tables serve 16-bit patterns up to this many words (1 MiB); id
 // tables, dense or sparse, only longer ones.
 inline constexpr int kPlaneTableWordLimit = 131072;
+
+// The most 64-unit blocks a pattern has without trying a diagonal band of
+// `words` words: one block fewer than eight per word.
+constexpr int last_blocks_without_band(int words) { return 8 * words - 1; }
 
 struct SizeLimit {
   const char* name;  // what the limit is, as the benchmark's tables name it
@@ -46,8 +55,27 @@ inline constexpr SizeLimit kSizeLimits[] = {
      LimitMeasure::kUnitsPerText, 64},
     {"texts decode on the stack", LimitMeasure::kUnitsPerText, 1024},
     {"one banded try, run to its end (longer patterns try diagonal bands "
-     "first, then bands that may stop early)",
+     "of one and two words first, then bands that may stop early)",
      LimitMeasure::kUnitsPerText, 1024},
+    // A diagonal band of k words (kDiagonalBandWidths in
+    // kernel/diagonal_band.h) is tried only by patterns of at least 8k
+    // blocks (kBlockEighthsPerDiagonalWord in kernel/search_thresholds.h):
+    // one and two words from the limit above on, the wider ones past
+    // these.
+    {"diagonal bands of 3 words may be tried", LimitMeasure::kPatternBlocks,
+     last_blocks_without_band(3)},
+    {"diagonal bands of 4 words may be tried", LimitMeasure::kPatternBlocks,
+     last_blocks_without_band(4)},
+    {"diagonal bands of 5 words may be tried", LimitMeasure::kPatternBlocks,
+     last_blocks_without_band(5)},
+    {"diagonal bands of 6 words may be tried", LimitMeasure::kPatternBlocks,
+     last_blocks_without_band(6)},
+    {"diagonal bands of 7 words may be tried", LimitMeasure::kPatternBlocks,
+     last_blocks_without_band(7)},
+    {"diagonal bands of 8 words may be tried", LimitMeasure::kPatternBlocks,
+     last_blocks_without_band(8)},
+    {"diagonal bands of 16 words, the widest, may be tried",
+     LimitMeasure::kPatternBlocks, last_blocks_without_band(16)},
     // kInlineAsciiBytes in utf8_distance.h: past it, two ASCII texts take
     // the byte distance out of line. Pairs of the other kinds change no
     // path at these sizes, and are timed so that a step there would show.
@@ -61,7 +89,7 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"per-byte (plane) tables of 16-bit units of 64 KiB or more, from "
      "mapped blocks",
      LimitMeasure::kPlaneTableWords, 8192},
-    {"dense id tables of up to 64 KiB for more than 65 distinct units, "
+    {"dense id tables of up to 64 KiB for more than 64 distinct units, "
      "then sparse ones (patterns past plane tables)",
      LimitMeasure::kIdTableWords, 8192},
     // Past kLongestUnits, timed with --long only.
@@ -74,9 +102,10 @@ inline constexpr SizeLimit kSizeLimits[] = {
      LimitMeasure::kPlaneTableWords, kPlaneTableWordLimit},
 };
 
-// Patterns of at most this many distinct units have dense id tables far
-// beyond the sizes timed.
-inline constexpr int kSmallAlphabet = 65;
+// Patterns of at most this many distinct units, whose ids with the one
+// for all other units number 65 (kSmallAlphabetIds in
+// kernel/path_choice.h), have dense id tables far beyond the sizes timed.
+inline constexpr int kSmallAlphabet = 64;
 
 // The sizes, in units per text, at which each UTF-8 kind is set against
 // Latin rows of as many units.
@@ -89,7 +118,7 @@ inline constexpr int kLongestLimitUnits = 32768;
 // The last size at which a pair of `kind` (text_kinds.h) is within
 // `limit`, when texts of `kind` of 1 to `longest_units` units meet it; the
 // pair one unit longer (PairSize::next) is past it. Latin rows meet none
-// but the unit limits.
+// but the limits of units per text and of pattern blocks.
 std::optional<PairSize> last_size_within(const SizeLimit& limit,
                                          const TextKind& kind,
                                          int longest_units);

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "utf16_reference.h"
+#include "tests/support/reference_utf8.h"
 
 namespace row_bench {
 namespace {
@@ -61,7 +61,7 @@ TextPair exact_pair(RandomTexts& texts, const TextKind& kind, PairSize size,
   // The limits that the benchmark names lie between two sizes only if
   // every pair has exactly its size.
   const auto has_size = [](const std::string& text, int units, int bytes) {
-    return utf16_of(text).size() == static_cast<std::size_t>(units) &&
+    return sorvane_test::reference_utf8_units(text).size() == static_cast<std::size_t>(units) &&
            text.size() == static_cast<std::size_t>(bytes);
   };
   const int bytes = text_bytes(kind, size.units);

@@ -2,8 +2,9 @@
 // (distinct units times 64-unit blocks) lies just below, at or above 2^13
 // and 2^20 words, so that both the dense and the sparse table are used; and the skewed pattern of
 // many repeats of one letter with a distinct character every tenth unit.
-// Where the two-row algorithm would be too slow, the construction of the
-// pair gives the distance (support/foreign_edits.h).
+// The construction of a pair gives its distance (support/foreign_edits.h),
+// which one pass over the whole matrix (support/whole_matrix_distance.h)
+// checks where the two-row algorithm would be too slow.
 
 #include <cstdint>
 #include <random>
@@ -14,6 +15,7 @@
 #include "support/distance_agreement.h"
 #include "support/foreign_edits.h"
 #include "support/reference_utf8.h"
+#include "support/whole_matrix_distance.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
   // 704 units take 11 blocks of 64 and 705 ids with one id for every other
   // unit, 7,755 words; 705 take 12 blocks, 8,472 words, past 2^13. 8,191
   // units take 128 blocks and 8,192 ids: 2^20 words. Below 1,000 units the
-  // oracle checks the construction too.
+  // two-row algorithm checks the construction too.
+  sorvane_test::WholeMatrixDistance whole_matrix;
   for (const int m : {300, 704, 705, 900, 8000, 8190, 8191, 8192, 8193,
                       10000}) {
     const std::u32string pattern = distinct_ideographs(m);
@@ -67,6 +70,7 @@ TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
         ASSERT_EQ(oracle_distance(Encoding::kUtf8, utf8_of(pattern), text),
                   constructed);
       }
+      ASSERT_EQ(whole_matrix.utf8(utf8_of(pattern), text), constructed);
       EXPECT_TRUE(
           gives_distance(Encoding::kUtf8, utf8_of(pattern), text, constructed))
           << m << " units, " << e.substituted << " substituted, "
@@ -179,10 +183,13 @@ TEST(SkewedPattern, OneDistinctCharacterInEveryTenUnits) {
   }
   // The ids times the blocks pass 2^13 from 227 groups on and 2^20 from
   // 2,589 on.
+  sorvane_test::WholeMatrixDistance whole_matrix;
   for (const int groups :
        {64, 100, 226, 227, 1000, 2000, 2588, 2589, 2600, 3000}) {
     const std::string a = skewed(groups);
     const std::string b(static_cast<std::size_t>(10 * groups), 'a');
+    ASSERT_EQ(whole_matrix.utf8(a, b), groups);
+    ASSERT_EQ(whole_matrix.latin(a, b), 3 * groups);
     EXPECT_TRUE(gives_distance(Encoding::kUtf8, a, b, groups)) << groups;
     EXPECT_TRUE(gives_distance(Encoding::kLatin, a, b, 3 * groups)) << groups;
   }

@@ -16,8 +16,10 @@ namespace sorvane_test {
 //   so overlong forms give their value and encoded surrogates give one unit;
 // - a value above 0xFFFF (up to 0x1FFFFF) becomes a surrogate pair;
 // - a sequence cut short by the end of the text gives nothing.
-inline std::u16string reference_utf8_units(std::string_view text) {
-  std::u16string units;
+// The units are appended to `units`, so that a caller decoding text after
+// text can keep one buffer.
+inline void append_reference_utf8_units(std::string_view text,
+                                        std::u16string& units) {
   std::size_t at = 0;
   while (at < text.size()) {
     const auto lead = static_cast<std::uint8_t>(text[at]);
@@ -51,6 +53,11 @@ inline std::u16string reference_utf8_units(std::string_view text) {
     }
     at += 1 + followers;
   }
+}
+
+inline std::u16string reference_utf8_units(std::string_view text) {
+  std::u16string units;
+  append_reference_utf8_units(text, units);
   return units;
 }
 
