@@ -30,7 +30,7 @@ char32_t emoji(std::mt19937& random);
 // a-z, with about a tenth of them emoji.
 char32_t emoji_mix(std::mt19937& random);
 
-// The `index`th of 42,000 distinct three-byte characters: U+4E00..U+D7FF,
+// The `index`th of 41,984 distinct three-byte characters: U+4E00..U+D7FF,
 // then U+3400..U+4DFF.
 char32_t distinct_three_byte(int index);
 
