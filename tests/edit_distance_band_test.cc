@@ -1,11 +1,15 @@
-// Long texts, where the distance is first sought in a band around the
-// diagonal and the band is widened when the score does not fit it (diagonal
-// bands of one word and more for patterns of more than 1,024 units, then
-// passes over blocks from a first slack that each wider one at least
-// doubles): texts of hundreds to thousands of units whose distance lies
-// just below, at and just above each band width tried, and alignments that
-// run along the edge of a band. Bytes ("latin" and all-ASCII "utf-8") and decoded UTF-8; always the
-// same number as the two-row algorithm, both ways round.
+// Long texts, whose distance is sought in bands around the diagonal that
+// widen while it does not fit them (long_pair_search.h): a pattern of at
+// most 1,024 units makes at most one pass over blocks that allows a
+// quarter of its length (32 to 256) beyond the length difference, then an
+// exact one; a longer pattern tries diagonal bands of one word and wider,
+// then passes over blocks that narrow and stop early, each at least twice
+// as wide as the last unless it is exact. Texts of hundreds to thousands
+// of units whose distance lies just below, at and just above one word,
+// that allowance, and twice and four times it, and alignments that run
+// along the edge of a band. Bytes ("latin" and all-ASCII "utf-8") and
+// decoded UTF-8; always the same number as the two-row algorithm, both
+// ways round.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,12 +17,11 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "custom_ops/edit_distance/kernel/long_pair_search.h"
 #include "gtest/gtest.h"
 #include "support/distance_agreement.h"
-#include "support/foreign_edits.h"
+#include "support/placed_edits.h"
 #include "support/reference_utf8.h"
 
 namespace {
@@ -26,7 +29,7 @@ namespace {
 using sorvane_test::Encoding;
 using sorvane_test::gives_distance;
 using sorvane_test::oracle_distance;
-using sorvane_test::Placement;
+using sorvane_test::SeparatePlacements;
 using sorvane_test::utf8_of;
 
 // Letters that texts are made of, and foreign ones that they never hold.
@@ -73,45 +76,42 @@ void expect_oracle_distance(const Letters& letters, const std::u32string& a,
   }
 }
 
-// The first pass over blocks leaves this much beyond the length difference
-// for a pattern of m units; each wider one at least doubles it.
+// What the first pass over blocks allows beyond the length difference for
+// a pattern of m units, when no diagonal band came before it.
 int first_slack(int m) { return qorv::functor::kernel::first_try_slack(m); }
 
 // Distances beyond the length difference worth trying on a pattern of m
 // units: none, one, around one word, and one below, at and one above the
-// first three band widths; at most `room`.
-std::vector<int> excess_distances(int m, int room) {
+// first pass's allowance and twice and four times it.
+std::set<int> excess_distances(int m) {
   std::set<int> values = {0, 1, 63, 64, 65};
   for (const int width : {first_slack(m), 2 * first_slack(m),
                           4 * first_slack(m)}) {
     values.insert({width - 1, width, width + 1});
   }
-  std::vector<int> fitting;
-  for (const int value : values) {
-    if (value <= room) fitting.push_back(value);
-  }
-  return fitting;
+  return values;
 }
 
-using BandParameters = std::tuple<Letters, Placement, int>;
+using BandParameters = std::tuple<Letters, SeparatePlacements, int>;
 
 class EditedCopies : public testing::TestWithParam<BandParameters> {};
 
 // A pattern against a copy of it with foreign substitutions (the distance
 // beyond the length difference) and `extra` foreign insertions (the length
-// difference), placed at both ends, in the middle or all over.
+// difference), placed at both ends, in the middle or all over; each
+// distance that the placement fits.
 TEST_P(EditedCopies, DistancesAroundEachBandWidth) {
-  const auto& [letters, placement, extra] = GetParam();
+  const auto& [letters, placements, extra] = GetParam();
   std::mt19937 random(static_cast<std::uint32_t>(extra) + 7);
   for (const int m : {128, 256, 512, 1900}) {
     const std::u32string pattern = random_text(letters, m, random);
-    const std::vector<int> inserted =
-        sorvane_test::insertion_places(placement, extra, m);
-    const int room = sorvane_test::substitution_room(placement, m);
-    for (const int excess : excess_distances(m, room)) {
-      const std::u32string text = sorvane_test::with_foreign_edits(
-          pattern, sorvane_test::substitution_places(placement, excess, m),
-          inserted, letters.foreign);
+    for (const int excess : excess_distances(m)) {
+      const auto edits = sorvane_test::separate_sites(
+          placements, excess, extra, pattern.size());
+      if (!edits) continue;
+      const std::u32string text =
+          sorvane_test::with_edits(pattern, *edits,
+                                   sorvane_test::in_turn(letters.foreign));
       SCOPED_TRACE("pattern of " + std::to_string(m) + ", " +
                    std::to_string(excess) + " substitutions");
       expect_oracle_distance(letters, pattern, text, excess + extra);
@@ -122,12 +122,11 @@ TEST_P(EditedCopies, DistancesAroundEachBandWidth) {
 INSTANTIATE_TEST_SUITE_P(
     LengthDifferences, EditedCopies,
     testing::Combine(testing::Values(kAscii, kMixed),
-                     testing::Values(Placement::kEnds, Placement::kMiddle,
-                                     Placement::kSpread),
+                     testing::ValuesIn(sorvane_test::kSeparatePlacements),
                      testing::Values(0, 1100)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" +
-             sorvane_test::placement_name(std::get<1>(info.param)) +
+             std::get<1>(info.param).name +
              "_longerBy" + std::to_string(std::get<2>(info.param));
     });
 

@@ -2,7 +2,7 @@
 // (distinct units times 64-unit blocks) lies just below, at or above 2^13
 // and 2^20 words, so that both the dense and the sparse table are used; and the skewed pattern of
 // many repeats of one letter with a distinct character every tenth unit.
-// The construction of a pair gives its distance (support/foreign_edits.h),
+// The construction of a pair gives its distance (support/placed_edits.h),
 // which one pass over the whole matrix (support/whole_matrix_distance.h)
 // checks where the two-row algorithm would be too slow.
 
@@ -13,7 +13,7 @@
 
 #include "gtest/gtest.h"
 #include "support/distance_agreement.h"
-#include "support/foreign_edits.h"
+#include "support/placed_edits.h"
 #include "support/reference_utf8.h"
 #include "support/whole_matrix_distance.h"
 
@@ -22,7 +22,7 @@ namespace {
 using sorvane_test::Encoding;
 using sorvane_test::gives_distance;
 using sorvane_test::oracle_distance;
-using sorvane_test::Placement;
+using sorvane_test::SeparatePlacements;
 using sorvane_test::utf8_of;
 
 // CJK ideographs from U+4E00 on, all different; three bytes each.
@@ -39,14 +39,17 @@ constexpr std::u32string_view kForeign = U"x\u00e9\uac00";
 struct Edits {
   int substituted;
   int inserted;
-  Placement placement;
+  const SeparatePlacements& placements;
 };
 
 TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
+  using sorvane_test::kSeparateAtTheEnds;
+  using sorvane_test::kSeparateInTheMiddle;
+  using sorvane_test::kSeparateSpread;
   const Edits edit_sets[] = {
-      {0, 1, Placement::kSpread},    {2, 1, Placement::kEnds},
-      {40, 8, Placement::kSpread},   {30, 500, Placement::kMiddle},
-      {700, 300, Placement::kSpread},
+      {0, 1, kSeparateSpread},        {2, 1, kSeparateAtTheEnds},
+      {40, 8, kSeparateSpread},       {30, 500, kSeparateInTheMiddle},
+      {700, 300, kSeparateSpread},
   };
   // 704 units take 11 blocks of 64 and 705 ids with one id for every other
   // unit, 7,755 words; 705 take 12 blocks, 8,472 words, past 2^13. 8,191
@@ -57,14 +60,11 @@ TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
                       10000}) {
     const std::u32string pattern = distinct_ideographs(m);
     for (const Edits& e : edit_sets) {
-      if (e.substituted > sorvane_test::substitution_room(e.placement, m)) {
-        continue;
-      }
-      const std::string text = utf8_of(sorvane_test::with_foreign_edits(
-          pattern,
-          sorvane_test::substitution_places(e.placement, e.substituted, m),
-          sorvane_test::insertion_places(e.placement, e.inserted, m),
-          kForeign));
+      const auto edits = sorvane_test::separate_sites(
+          e.placements, e.substituted, e.inserted, pattern.size());
+      if (!edits) continue;
+      const std::string text = utf8_of(sorvane_test::with_edits(
+          pattern, *edits, sorvane_test::in_turn(kForeign)));
       const int constructed = e.substituted + e.inserted;
       if (m < 1000) {
         ASSERT_EQ(oracle_distance(Encoding::kUtf8, utf8_of(pattern), text),

@@ -8,16 +8,15 @@
 // long-pattern paths. Each kind of text in both encodings, against the
 // banded two-row oracle, as wide as the edits can cost.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "support/distance_agreement.h"
+#include "support/placed_edits.h"
 #include "support/reference_utf8.h"
 #include "support/text_kinds.h"
 
@@ -26,218 +25,38 @@ namespace {
 using sorvane_test::EditedPair;
 using sorvane_test::Encoding;
 using sorvane_test::KindInEncoding;
+using sorvane_test::Layout;
+using sorvane_test::Mix;
+using sorvane_test::Placement;
 using sorvane_test::TextKind;
-
-enum class EditKind { kSubstitution, kInsertion, kDeletion };
-
-struct Edit {
-  int at;  // index into the text; an insertion goes before it
-  EditKind kind;
-};
-
-// Where the edits go, besides the substitutions at both ends.
-enum class Where {
-  kSpread,                // evenly over the whole text
-  kStart,                 // bunched from the second code point on
-  kEnd,                   // bunched up to the last but one
-  kMiddle,                // bunched around the middle
-  kBothEnds,              // half bunched at each end
-  kEarlyThenLate,         // the first half over the first quarter, the second
-                          // bunched at the end
-  kStartThenLastQuarter,  // the first half bunched at the start, the second
-                          // over the last quarter
-};
-
-// In the order of Where.
-const char* const kWhereNames[] = {"spread",
-                                   "start",
-                                   "end",
-                                   "middle",
-                                   "both ends",
-                                   "first quarter, then end",
-                                   "start, then last quarter"};
-
-// What the placed edits are, in turn along the text.
-enum class Mix {
-  kSubstitutions,
-  kEveryThirdInserted,  // the length difference grows with the edits
-  kInsertionsAndDeletions,
-  kInsertionsThenDeletions,  // the first half, then the second
-  kDeletionsThenInsertions,
-};
-
-// In the order of Mix.
-const char* const kMixNames[] = {
-    "substituted", "a third inserted", "inserted and deleted",
-    "inserted, then deleted", "deleted, then inserted"};
-
-struct Layout {
-  Where where;
-  Mix mix;
-};
-
-std::string layout_name(const Layout& layout) {
-  return std::string(kWhereNames[static_cast<int>(layout.where)]) + ", " +
-         kMixNames[static_cast<int>(layout.mix)];
-}
 
 // Substitutions spread; each bunched placement with edits that keep the
 // length, that grow its difference and that balance it; and insertions
 // early with deletions late, which take the alignment half the edits away
 // from the main diagonal and back, and the other way round.
 std::vector<Layout> all_layouts() {
-  std::vector<Layout> layouts{{Where::kSpread, Mix::kSubstitutions}};
-  for (const Where where :
-       {Where::kStart, Where::kEnd, Where::kMiddle, Where::kBothEnds}) {
+  std::vector<Layout> layouts{{Placement::kEvenly, Mix::kSubstitutions}};
+  for (const Placement placement : {Placement::kStart, Placement::kEnd,
+                                    Placement::kMiddle, Placement::kBothEnds}) {
     for (const Mix mix : {Mix::kSubstitutions, Mix::kEveryThirdInserted,
                           Mix::kInsertionsAndDeletions}) {
-      layouts.push_back({where, mix});
+      layouts.push_back({placement, mix});
     }
   }
-  layouts.push_back({Where::kEarlyThenLate, Mix::kInsertionsThenDeletions});
   layouts.push_back(
-      {Where::kStartThenLastQuarter, Mix::kDeletionsThenInsertions});
+      {Placement::kFirstQuarterThenEnd, Mix::kInsertionsThenDeletions});
+  layouts.push_back(
+      {Placement::kStartThenLastQuarter, Mix::kDeletionsThenInsertions});
   return layouts;
 }
 
 const std::vector<Layout> kLayouts = all_layouts();
 
-using Kinds = std::vector<EditKind>;
-
-// The kinds of `count` edits along the text.
-Kinds kinds_of(Mix mix, int count) {
-  Kinds kinds;
-  for (int k = 0; k < count; ++k) {
-    const bool early = k < count / 2;
-    switch (mix) {
-      case Mix::kSubstitutions:
-        kinds.push_back(EditKind::kSubstitution);
-        break;
-      case Mix::kEveryThirdInserted:
-        kinds.push_back(k % 3 == 2 ? EditKind::kInsertion
-                                   : EditKind::kSubstitution);
-        break;
-      case Mix::kInsertionsAndDeletions:
-        kinds.push_back(k % 2 == 0 ? EditKind::kInsertion
-                                   : EditKind::kDeletion);
-        break;
-      case Mix::kInsertionsThenDeletions:
-        kinds.push_back(early ? EditKind::kInsertion : EditKind::kDeletion);
-        break;
-      case Mix::kDeletionsThenInsertions:
-        kinds.push_back(early ? EditKind::kDeletion : EditKind::kInsertion);
-        break;
-    }
-  }
-  return kinds;
-}
-
-std::vector<Edit> shifted(std::vector<Edit> edits, int by) {
-  for (Edit& edit : edits) edit.at += by;
-  return edits;
-}
-
-// Edits of `kinds` from place 0 on, each one or two past the last: adjacent
-// or nearly so. An insertion goes two past a deletion: right after it, the
-// two would make one substitution.
-std::vector<Edit> bunch(const Kinds& kinds, std::mt19937& random) {
-  std::vector<Edit> edits;
-  int at = 0;
-  for (const EditKind kind : kinds) {
-    if (!edits.empty()) {
-      const bool merges = edits.back().kind == EditKind::kDeletion &&
-                          kind == EditKind::kInsertion;
-      at += merges ? 2 : static_cast<int>(1 + random() % 2);
-    }
-    edits.push_back({at, kind});
-  }
-  return edits;
-}
-
-// The bunch moved so that it ends at `last`.
-std::vector<Edit> ending_at(std::vector<Edit> edits, int last) {
-  return edits.empty() ? edits : shifted(edits, last - edits.back().at);
-}
-
-// The bunch moved to the middle of a text of `size` code points.
-std::vector<Edit> centred(std::vector<Edit> edits, int size) {
-  return edits.empty() ? edits : shifted(edits, (size - edits.back().at) / 2);
-}
-
-// Edits of `kinds` evenly from `first` to `last`.
-std::vector<Edit> spread(const Kinds& kinds, int first, int last) {
-  const auto count = static_cast<std::int64_t>(kinds.size());
-  std::vector<Edit> edits;
-  for (std::int64_t k = 0; k < count; ++k) {
-    edits.push_back(
-        {first + static_cast<int>(k * (last - first) /
-                                  std::max<std::int64_t>(1, count - 1)),
-         kinds[static_cast<std::size_t>(k)]});
-  }
-  return edits;
-}
-
-std::vector<Edit> joined(std::vector<Edit> first,
-                         const std::vector<Edit>& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
-// Edits of `kinds`, in text order, placed strictly inside a text of `size`
-// code points; `size` must be at least four times their number.
-std::vector<Edit> placed(Where where, const Kinds& kinds, int size,
-                         std::mt19937& random) {
-  const int last = size - 2;
-  const auto half =
-      kinds.begin() + static_cast<std::ptrdiff_t>(kinds.size() / 2);
-  const Kinds early(kinds.begin(), half);
-  const Kinds late(half, kinds.end());
-  switch (where) {
-    case Where::kSpread:
-      return spread(kinds, 1, last);
-    case Where::kStart:
-      return shifted(bunch(kinds, random), 1);
-    case Where::kEnd:
-      return ending_at(bunch(kinds, random), last);
-    case Where::kMiddle:
-      return centred(bunch(kinds, random), size);
-    case Where::kBothEnds:
-      return joined(shifted(bunch(early, random), 1),
-                    ending_at(bunch(late, random), last));
-    case Where::kEarlyThenLate:
-      return joined(spread(early, 1, size / 4),
-                    ending_at(bunch(late, random), last));
-    case Where::kStartThenLastQuarter:
-      return joined(shifted(bunch(early, random), 1),
-                    spread(late, size - size / 4, last));
-  }
-  return {};
-}
-
-// The text with the edits made, taking the code points that substitutions
-// and insertions bring in from `brought_in` in turn; the edits are at
-// distinct places.
-std::u32string with_edits(std::u32string text, std::vector<Edit> edits,
-                          std::u32string_view brought_in) {
-  // From the last place to the first, so that earlier places hold.
-  std::sort(edits.begin(), edits.end(),
-            [](const Edit& x, const Edit& y) { return x.at > y.at; });
-  std::size_t next = 0;
-  for (const Edit& edit : edits) {
-    const auto at = static_cast<std::size_t>(edit.at);
-    switch (edit.kind) {
-      case EditKind::kSubstitution:
-        text[at] = brought_in[next++];
-        break;
-      case EditKind::kInsertion:
-        text.insert(at, 1, brought_in[next++]);
-        break;
-      case EditKind::kDeletion:
-        text.erase(at, 1);
-        break;
-    }
-  }
-  return text;
+// Bunched edits lie next to each other or one element apart, at random.
+sorvane_test::SiteRules random_steps(std::mt19937& random) {
+  sorvane_test::SiteRules rules;
+  rules.random_steps = &random;
+  return rules;
 }
 
 // `size` code points of `kind` against a copy with `count` edits: the first
@@ -246,13 +65,12 @@ EditedPair placed_pair(const TextKind& kind, const Layout& layout, int count,
                        int size, std::uint32_t seed) {
   std::mt19937 random(seed);
   const std::u32string text = sorvane_test::random_text(kind, size, random);
-  const std::vector<Edit> edits = joined(
-      {{0, EditKind::kSubstitution}, {size - 1, EditKind::kSubstitution}},
-      placed(layout.where, kinds_of(layout.mix, count - 2), size, random));
-  std::u32string brought_in;
-  for (int k = 0; k < count; ++k) brought_in.push_back(kind.brought_in(random));
-  return {sorvane_test::utf8_of(text),
-          sorvane_test::utf8_of(with_edits(text, edits, brought_in)),
+  const std::u32string copy = sorvane_test::with_edits(
+      text,
+      sorvane_test::sites_end_to_end(layout, count, text.size(),
+                                     random_steps(random)),
+      [&](int) { return kind.brought_in(random); });
+  return {sorvane_test::utf8_of(text), sorvane_test::utf8_of(copy),
           count * kind.bytes_per_edit, count * kind.units_per_edit};
 }
 
@@ -276,8 +94,8 @@ void expect_layouts(const KindInEncoding& c, const std::vector<int>& distances,
     previous_count = count;
     for (std::size_t k = 0; k < kLayouts.size(); ++k) {
       SCOPED_TRACE(std::to_string(count) + " edits, " +
-                   layout_name(kLayouts[k]) + ", in " + std::to_string(size) +
-                   " code points");
+                   sorvane_test::layout_name(kLayouts[k]) + ", in " +
+                   std::to_string(size) + " code points");
       const auto seed = static_cast<std::uint32_t>(count * 100 + k);
       EXPECT_TRUE(sorvane_test::agrees_with_banded_oracle(
           c.encoding, placed_pair(c.kind, kLayouts[k], count, size, seed)));
@@ -338,13 +156,16 @@ TEST_P(PlacedEdits, LengthDifferenceAlone) {
       inserted.push_back(brought_in);
       left -= units_of(c.encoding, brought_in);
     }
-    const std::vector<Edit> edits = joined(
-        {{0, EditKind::kInsertion}, {size, EditKind::kInsertion}},
-        shifted(bunch(Kinds(inserted.size() - 2, EditKind::kInsertion), random),
-                1));
+    sorvane_test::SiteRules rules = random_steps(random);
+    rules.at_both_ends = true;
+    const auto edits = sorvane_test::placed_sites(
+        Placement::kStart,
+        sorvane_test::edit_kinds(Mix::kInsertions,
+                                 static_cast<int>(inserted.size())),
+        text.size(), rules);
     const std::string a = sorvane_test::utf8_of(text);
-    const std::string b =
-        sorvane_test::utf8_of(with_edits(text, edits, inserted));
+    const std::string b = sorvane_test::utf8_of(sorvane_test::with_edits(
+        text, edits, sorvane_test::in_turn(inserted)));
     ASSERT_EQ(units_of(c.encoding, b) - units_of(c.encoding, a), difference);
     EXPECT_TRUE(sorvane_test::gives_distance(c.encoding, a, b, difference));
   }
@@ -352,7 +173,7 @@ TEST_P(PlacedEdits, LengthDifferenceAlone) {
 
 // Texts with nothing in common but their kind, against the full two-row
 // algorithm: a pattern just past one word, and one just past the length
-// where the diagonal band is tried first.
+// from which the diagonal bands are tried first.
 TEST_P(PlacedEdits, UnrelatedTexts) {
   const KindInEncoding& c = GetParam();
   std::mt19937 random(11);

@@ -20,6 +20,7 @@
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "gtest/gtest.h"
 #include "support/banded_edit_distance.h"
+#include "support/placed_edits.h"
 #include "support/random_shapes.h"
 
 namespace {
@@ -30,89 +31,17 @@ namespace kernel = qorv::functor::kernel;
 // tries before the last cost at most about as much as the last one, and
 // the last may be up to half as wide again as the band needed. Edits
 // bunched in the middle of the text, whose growth projects a wider band
-// than they need, take the most: about 2.3.
+// than they need, take the most: about 1.5.
 constexpr double kStepsPerWord = 2.5;
 
-enum class Placement {
-  kEvenly,
-  kAtTheStart,
-  kAtTheEnd,
-  kInTheMiddle,
-  kHalfAtEachEnd,
-  // Insertions in the first half of the text, deletions in the second: the
-  // best alignment runs d / 2 diagonals off the main one and back.
-  kInsertionsThenDeletions,
-};
-
-const char* name_of(Placement placement) {
-  switch (placement) {
-    case Placement::kEvenly:
-      return "evenly";
-    case Placement::kAtTheStart:
-      return "at the start";
-    case Placement::kAtTheEnd:
-      return "at the end";
-    case Placement::kInTheMiddle:
-      return "in the middle";
-    case Placement::kHalfAtEachEnd:
-      return "half at each end";
-    default:
-      return "insertions then deletions";
-  }
-}
-
-enum class Edit { kSubstitution, kInsertion, kDeletion };
-
-// Where the k-th of `inner` edits goes in a text of n elements, and what it
-// is: substitutions with every third an insertion, but for the path off
-// the diagonal. Bunched edits lie two elements apart.
-std::pair<int, Edit> inner_edit(Placement placement, int k, int inner, int n) {
-  const Edit mixed = k % 3 == 2 ? Edit::kInsertion : Edit::kSubstitution;
-  switch (placement) {
-    case Placement::kEvenly:
-      return {1 + static_cast<int>(std::int64_t{k + 1} * (n - 2) / (inner + 1)),
-              mixed};
-    case Placement::kAtTheStart:
-      return {1 + 2 * k, mixed};
-    case Placement::kAtTheEnd:
-      return {n - 2 - 2 * k, mixed};
-    case Placement::kInTheMiddle:
-      return {n / 2 - inner + 2 * k, mixed};
-    case Placement::kHalfAtEachEnd:
-      return {k % 2 == 0 ? 1 + k : n - 2 - k, mixed};
-    default: {
-      const int half = inner / 2;
-      return k < half ? std::make_pair(1 + 2 * k, Edit::kInsertion)
-                      : std::make_pair(n - 2 - 2 * (k - half), Edit::kDeletion);
-    }
-  }
-}
-
-// `text` with `distance` edits placed as `placement` says, both ends
+// `text` with `distance` edits laid out as `layout` says, both ends
 // substituted, every edit bringing in an element the text never holds.
 template <typename Text>
-Text edited(const Text& text, int distance, Placement placement,
+Text edited(const Text& text, int distance, const sorvane_test::Layout& layout,
             typename Text::value_type foreign) {
-  const int n = static_cast<int>(text.size());
-  std::vector<std::pair<int, Edit>> edits = {{0, Edit::kSubstitution},
-                                             {n - 1, Edit::kSubstitution}};
-  for (int k = 0; k < distance - 2; ++k) {
-    edits.push_back(inner_edit(placement, k, distance - 2, n));
-  }
-  // From the last place to the first, so that earlier places hold.
-  std::sort(edits.rbegin(), edits.rend());
-  Text copy = text;
-  for (const auto& [at, edit] : edits) {
-    const auto place = copy.begin() + at;
-    if (edit == Edit::kSubstitution) {
-      *place = foreign;
-    } else if (edit == Edit::kInsertion) {
-      copy.insert(place, foreign);
-    } else {
-      copy.erase(place);
-    }
-  }
-  return copy;
+  return sorvane_test::with_edits(
+      text, sorvane_test::sites_end_to_end(layout, distance, text.size()),
+      [foreign](int) { return foreign; });
 }
 
 template <typename Text>
@@ -136,20 +65,14 @@ const Case kCases[] = {
     {16384, 300}, {16384, 1000}, {65536, 64}, {65536, 300}, {65536, 1000},
 };
 
-const Placement kPlacements[] = {
-    Placement::kEvenly,        Placement::kAtTheStart,
-    Placement::kAtTheEnd,      Placement::kInTheMiddle,
-    Placement::kHalfAtEachEnd, Placement::kInsertionsThenDeletions,
-};
-
 template <typename Text>
 void expect_work_in_proportion_to_the_band(const Text& text,
                                            typename Text::value_type foreign,
                                            const char* kind) {
   for (const Case& c : kCases) {
     const Text original(text.begin(), text.begin() + c.length);
-    for (const Placement placement : kPlacements) {
-      const Text copy = edited(original, c.distance, placement, foreign);
+    for (const sorvane_test::Layout& layout : sorvane_test::kLayoutsAnywhere) {
+      const Text copy = edited(original, c.distance, layout, foreign);
       std::int64_t steps = 0;
       const int distance =
           kernel::sequence_distance(original, copy, kernel::StepCount{&steps});
@@ -158,7 +81,7 @@ void expect_work_in_proportion_to_the_band(const Text& text,
           kStepsPerWord * words * static_cast<double>(c.length));
       SCOPED_TRACE(std::string(kind) + ", " + std::to_string(c.length) +
                    " elements, " + std::to_string(c.distance) + " edits " +
-                   name_of(placement));
+                   sorvane_test::layout_name(layout));
       // Foreign elements make every edit cost one, as long as no two
       // edits could be undone together; the oracle says so exactly.
       EXPECT_EQ(distance, sorvane_test::banded_two_row_edit_distance(
