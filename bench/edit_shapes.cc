@@ -6,10 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "placed_edits.h"
 
 namespace row_bench {
 namespace {
+
+using sorvane_test::EditKind;
+using sorvane_test::kBunchStride;
+using sorvane_test::SiteEdit;
 
 // A run of `count` edits of one kind from the character at `at` (a
 // fraction of the text's length: 0.5 is the first of its second half) on,
@@ -18,7 +21,7 @@ namespace {
 struct EditRun {
   double at;
   int count;
-  Edit edit;
+  EditKind kind;
   std::size_t stride;
 };
 
@@ -29,16 +32,18 @@ struct EditRun {
 CodePoints with_runs(const CodePoints& text,
                      std::initializer_list<EditRun> runs,
                      ForeignCharacter foreign) {
-  std::vector<std::size_t> sites;
-  std::vector<SiteEdit> edits = {{0, Edit::kSubstitution}};
+  std::vector<SiteEdit> edits = {{0, EditKind::kSubstitution}};
   for (const EditRun& run : runs) {
-    sites.clear();
-    bunch_forward(text, static_cast<std::size_t>(run.at * text.size()),
-                  run.count, run.stride, sites);
-    for (const std::size_t site : sites) edits.push_back({site, run.edit});
+    sorvane_test::SiteRules rules;
+    rules.stride = run.stride;
+    const std::vector<SiteEdit> bunch = sorvane_test::bunch_sites(
+        static_cast<std::size_t>(run.at * text.size()),
+        std::vector<EditKind>(static_cast<std::size_t>(run.count), run.kind),
+        text.size(), rules, one_unit_at(text));
+    edits.insert(edits.end(), bunch.begin(), bunch.end());
   }
-  edits.push_back({text.size() - 1, Edit::kSubstitution});
-  return edited_copy(text, edits, foreign);
+  edits.push_back({text.size() - 1, EditKind::kSubstitution});
+  return sorvane_test::with_edits(text, edits, foreign);
 }
 
 constexpr int kMovedUnits = 64;
@@ -79,7 +84,10 @@ CodePoints moved_block(const CodePoints& text, ForeignCharacter foreign) {
 
 CodePoints at_start(const CodePoints& text, int edits,
                     ForeignCharacter foreign) {
-  return placed_edits(text, edits, Placement::kStart, foreign);
+  return placed_copy(text, edits,
+                     {sorvane_test::Placement::kStart,
+                      sorvane_test::Mix::kEveryThirdInserted},
+                     foreign);
 }
 
 }  // namespace
@@ -88,38 +96,40 @@ const std::vector<EditShape>& edit_shapes() {
   static const std::vector<EditShape> shapes = {
       {"32 inserted at 50%, 32 deleted at 99%", 66,
        [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(
-             text,
-             {{0.50, 32, Edit::kInsertion, 0}, {0.99, 32, Edit::kDeletion, 1}},
-             foreign);
+         return with_runs(text,
+                          {{0.50, 32, EditKind::kInsertion, 0},
+                           {0.99, 32, EditKind::kDeletion, 1}},
+                          foreign);
        },
        false, true},
       {"40 inserted at 50%, 40 deleted at 99%", 82,
        [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(
-             text,
-             {{0.50, 40, Edit::kInsertion, 0}, {0.99, 40, Edit::kDeletion, 1}},
-             foreign);
+         return with_runs(text,
+                          {{0.50, 40, EditKind::kInsertion, 0},
+                           {0.99, 40, EditKind::kDeletion, 1}},
+                          foreign);
        },
        false, true},
       {"40 inserted at 45%, 40 deleted at 99%", 82,
        [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(
-             text,
-             {{0.45, 40, Edit::kInsertion, 0}, {0.99, 40, Edit::kDeletion, 1}},
-             foreign);
+         return with_runs(text,
+                          {{0.45, 40, EditKind::kInsertion, 0},
+                           {0.99, 40, EditKind::kDeletion, 1}},
+                          foreign);
        },
        false, true},
       {"600 substituted after the first eighth", 602,
        [](const CodePoints& text, ForeignCharacter foreign) {
          return with_runs(
-             text, {{0.125, 600, Edit::kSubstitution, kBunchStride}}, foreign);
+             text, {{0.125, 600, EditKind::kSubstitution, kBunchStride}},
+             foreign);
        },
        false, false},
       {"6,000 substituted from 13%", 6002,
        [](const CodePoints& text, ForeignCharacter foreign) {
          return with_runs(
-             text, {{0.13, 6000, Edit::kSubstitution, kBunchStride}}, foreign);
+             text, {{0.13, 6000, EditKind::kSubstitution, kBunchStride}},
+             foreign);
        },
        false, false},
       {"300 bunched at the start", 300,

@@ -1,10 +1,10 @@
 #pragma once
 
-// Long pairs whose edits take shapes that the placements of placed_edits.h
-// do not: a block of insertions far ahead of a block of deletions, a long
-// bunch of substitutions away from either end, edits bunched at the start,
-// and a block of the text moved further on; each at a distance known by
-// construction.
+// Long pairs whose edits take shapes that the placements of
+// tests/support/placed_edits.h do not: a block of insertions far ahead of a
+// block of deletions, a long bunch of substitutions away from either end,
+// edits bunched at the start, and a block of the text moved further on;
+// each at a distance known by construction.
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Part H of the row benchmark: long pairs whose edits take the shapes of
 // edit_shapes.h, in the kinds of text of near_kinds.h, each beside the
 // pair of the same kind, size and distance with its edits placed evenly
-// (placed_edits.h), and against the baseline.
+// (sorvane_test::kLayoutsAnywhere), and against the baseline.
 
 #include <cstdio>
 #include <map>
@@ -14,8 +14,8 @@
 
 #include "checked_timing.h"
 #include "edit_shapes.h"
+#include "near_equal_pairs.h"
 #include "near_kinds.h"
-#include "placed_edits.h"
 #include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "table_cells.h"
@@ -57,7 +57,8 @@ const char* row_shape_name(int shape) {
 CodePoints shaped_copy(const CodePoints& text, int shape, int distance,
                        ForeignCharacter foreign) {
   if (shape == kEvenly) {
-    return placed_edits(text, distance, Placement::kEvenly, foreign);
+    return placed_copy(text, distance, sorvane_test::kLayoutsAnywhere[0],
+                       foreign);
   }
   return edit_shapes()[static_cast<std::size_t>(shape)].copy(text, foreign);
 }
