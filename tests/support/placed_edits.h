@@ -221,8 +221,8 @@ class SiteLayout {
         editable_(editable),
         sites_(kinds.size(), 0) {}
 
-  // The last site that the last of edits [begin, end) can take: after the
-  // last element for an insertion.
+  // The last site that edit `end - 1`, the last of a run, can take: after
+  // the last element for an insertion.
   std::int64_t last_site(std::size_t end) const {
     return end > 0 && kinds_[end - 1] == EditKind::kInsertion ? size_
                                                               : size_ - 1;
