@@ -136,12 +136,19 @@ TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnOtherSequencesGivesTheTwoRowDi
   });
 }
 
-// The dispatch runs the first build of each table that the processor has;
-// on x86-64 every processor has the baseline build of the unit compares.
-TEST(SingleWordBuildsTest, EveryProcessorRunsABuildOfTheUnitCompares) {
+// The dispatch runs the first build of each table that the processor has,
+// and so needs the last of every table to run everywhere: the baseline
+// build of the unit compares, the unit tables after the wide compares.
+TEST(SingleWordBuildsTest, TheLastBuildOfEachTableRunsEverywhere) {
   using HalfWord = kernel::UnitCompare<char16_t, 16>;
-  EXPECT_NE(qorv::functor::processor::first_that_runs_here(kernel::unit_compare_builds<HalfWord, StringSlice>()),
-            nullptr);
+  using Word = kernel::UnitCompare<char16_t, 32>;
+  const auto half_word = kernel::unit_compare_builds<HalfWord, StringSlice>();
+  const auto word = kernel::unit_compare_builds<Word, StringSlice>();
+  EXPECT_TRUE(half_word.back().runs_here);
+  EXPECT_TRUE(word.back().runs_here);
+  const auto wide = kernel::wide_unit_compare_builds<StringSlice>();
+  EXPECT_TRUE(wide.back().runs_here);
+  EXPECT_STREQ(wide.back().name, "unit tables");
 }
 
 }  // namespace

@@ -497,7 +497,6 @@ template <int kWords, typename Unit>
 BandOutcome diagonal_band(const Unit* pattern, int pattern_length,
                           const Unit* text, int text_length, int limit,
                           DiagonalResume& resume) {
-  // The scalar build runs everywhere, so a build is always picked.
   return processor::picked_build<&diagonal_band_builds<kWords, Unit>>()(
       pattern, pattern_length, text, text_length, limit, resume);
 }

@@ -209,9 +209,8 @@ int compared_unit_distance(const Slice& pattern, const Slice& text) {
     if (pattern.size() <= Word::kMaxPatternLength) {
       return unit_compare_distance<Word>(pattern, text);
     }
-    if (const auto wide = processor::picked_build<&wide_unit_compare_builds<Slice>>()) {
-      return wide(pattern, text);
-    }
+    // By AVX2 where the processor has it, else by the unit tables.
+    return processor::picked_build<&wide_unit_compare_builds<Slice>>()(pattern, text);
   }
   return unit_table_distance(pattern, text);
 }

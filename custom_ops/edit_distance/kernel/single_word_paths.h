@@ -79,10 +79,10 @@ __attribute__((target("avx2"))) int wide_compared_distance(const Slice& pattern,
 // How many builds of the unit compares there are for this target.
 #if defined(__x86_64__)
 inline constexpr std::size_t kUnitCompareBuilds = 2;
-inline constexpr std::size_t kWideUnitCompareBuilds = 1;
+inline constexpr std::size_t kWideUnitCompareBuilds = 2;
 #else
 inline constexpr std::size_t kUnitCompareBuilds = 1;
-inline constexpr std::size_t kWideUnitCompareBuilds = 0;
+inline constexpr std::size_t kWideUnitCompareBuilds = 1;
 #endif
 
 // The builds of word_distance by a UnitCompare of type Match, widest
@@ -100,14 +100,18 @@ std::array<SingleWordBuild<Slice>, kUnitCompareBuilds> unit_compare_builds() {
 #endif
 }
 
-// The builds of the distance by WideUnitCompare: AVX2 alone. Where the
-// processor has none of them, the pair takes another path (path_choice.h).
+// The builds of the distance of a pattern of up to 64 units by
+// WideUnitCompare, AVX2 alone; where the processor has no AVX2, the unit
+// tables take the pair.
 template <typename Slice>
 std::array<SingleWordBuild<Slice>, kWideUnitCompareBuilds> wide_unit_compare_builds() {
 #if defined(__x86_64__)
-  return {{{"avx2", processor::features().avx2, &wide_compared_distance<Slice>}}};
+  return {{
+      {"avx2", processor::features().avx2, &wide_compared_distance<Slice>},
+      {"unit tables", true, &unit_table_distance<Slice>},
+  }};
 #else
-  return {};
+  return {{{"unit tables", true, &unit_table_distance<Slice>}}};
 #endif
 }
 
@@ -115,7 +119,6 @@ std::array<SingleWordBuild<Slice>, kWideUnitCompareBuilds> wide_unit_compare_bui
 // processor runs.
 template <typename Match, typename Slice>
 int unit_compare_distance(const Slice& pattern, const Slice& text) {
-  // The baseline build runs everywhere, so a build is always picked.
   return processor::picked_build<&unit_compare_builds<Match, Slice>>()(pattern, text);
 }
 

@@ -23,7 +23,6 @@ std::array<DecoderBuild, kDecoderBuilds> decoder_builds() {
 }
 
 std::size_t decode_utf8_units(std::string_view text, char16_t* units) {
-  // The scalar build runs everywhere, so a build is always picked.
   return processor::picked_build<&decoder_builds>()(text, units);
 }
 
