@@ -4,7 +4,8 @@
 // The texts aim at what a fast UTF-8 path gets wrong: common prefixes and
 // suffixes cut inside characters or next to malformed bytes, units below and
 // above 256 with equal low bytes, patterns of 63 to 65 units and texts of
-// 1,023 to 1,025 bytes.
+// 1,023 to 1,025 bytes; and at the match tables of long patterns, on both
+// sides of each limit of their size.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "gtest/gtest.h"
 #include "support/distance_agreement.h"
+#include "support/placed_edits.h"
 #include "support/reference_utf8.h"
 
 namespace {
@@ -26,9 +29,14 @@ using sorvane_test::agrees_in_both_encodings;
 using sorvane_test::agrees_with_oracle;
 using sorvane_test::Encoding;
 using sorvane_test::gives_distance;
+using sorvane_test::in_turn;
+using sorvane_test::Mix;
 using sorvane_test::oracle_distance;
+using sorvane_test::Placement;
 using sorvane_test::reference_utf8_units;
+using sorvane_test::sites_end_to_end;
 using sorvane_test::utf8_of;
+using sorvane_test::with_edits;
 
 int unit_count(std::string_view text) {
   return static_cast<int>(reference_utf8_units(text).size());
@@ -747,12 +755,25 @@ TEST(TextsOfManyBytes, AroundTheUnitLimits) {
   }
 }
 
+// The largest distance that the diagonal bands, which build no table, can
+// settle: the widest band settles up to its limit, 1,023, and one more
+// when it runs to its end. Pairs further apart reach the passes over
+// blocks, which build a table of the pattern.
+constexpr int kBandsSettleAtMost =
+    qorv::functor::kernel::diagonal_band_limit(
+        qorv::functor::kernel::kWidestDiagonalBand) +
+    1;
+
 // Tables and decoded units of 64 KiB or more are mappings, which a later
 // row may get back as an earlier one left them; smaller ones come from the
-// allocator. Bytes of 127 values take a dense table of 128 ids per 64-byte
-// block: 63 KiB for a pattern of 4,032 bytes, 64 KiB from 4,033 bytes, and
-// a sparse table from 4,097. Each size twice, so that the second pair gets
-// the blocks of the first.
+// allocator. A pattern of bytes of 127 values takes a dense table of 128
+// ids per 64-byte block: 63 KiB for 4,032 bytes, 64 KiB for 4,033 to 4,096,
+// and past its limit of 2^13 words a sparse table from 4,097 bytes on. The
+// other side is the pattern with a third of its bytes changed, or all of
+// them, the first and last always, and three bytes inserted: the pattern
+// is the whole shorter side, and the pair lies further apart than the
+// bands settle. Both pairs of a size build tables of the same size, so
+// that the second gets the block of the first.
 TEST(TablesAroundTheMappedBlockSize, AgreeWithTheOracle) {
   std::mt19937 random(127);
   const auto byte_text = [&random](int size) {
@@ -765,39 +786,63 @@ TEST(TablesAroundTheMappedBlockSize, AgreeWithTheOracle) {
     }
     return text;
   };
-  for (const int size : {4032, 4033, 4096, 4097}) {
-    for (int round = 0; round < 2; ++round) {
-      const std::string a = byte_text(size);
-      std::string b = a;
-      for (int k = 0; k < 40; ++k) {
-        const auto at =
-            std::uniform_int_distribution<std::size_t>(0, b.size() - 1)(random);
-        b[at] = static_cast<char>(1 + (b[at] + round) % 127);
+  const auto changed = [&random](std::string text, int one_in) {
+    std::bernoulli_distribution change(1.0 / one_in);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i == 0 || i + 1 == text.size() || change(random)) {
+        const int offset = std::uniform_int_distribution<int>(1, 126)(random);
+        text[i] = static_cast<char>(1 + (text[i] - 1 + offset) % 127);
       }
-      b.insert(b.size() / 2, "xyz");
-      EXPECT_TRUE(agrees_in_both_encodings(a, b)) << size << " bytes";
+    }
+    text.insert(text.size() / 2, "xyz");
+    return text;
+  };
+  for (const int size : {4032, 4033, 4096, 4097}) {
+    const std::string a = byte_text(size);
+    for (const int one_in : {3, 1}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, one in " +
+                   std::to_string(one_in) + " changed");
+      const std::string b = changed(a, one_in);
+      // Bytes below 128 decode to themselves: one oracle serves both
+      // encodings.
+      const int distance = oracle_distance(Encoding::kLatin, a, b);
+      ASSERT_GT(distance, kBandsSettleAtMost);
+      EXPECT_TRUE(gives_distance(Encoding::kLatin, a, b, distance));
+      EXPECT_TRUE(gives_distance(Encoding::kUtf8, a, b, distance));
     }
   }
 }
 
-// Texts too long for the oracle, whose distance their construction gives:
-// copies with a foreign character replacing the first, middle and last
-// ones are at distance 3. Letters around 19,392 bytes, where a pattern's
-// dense table of 27 ids per block reaches 64 KiB; characters of 215 high
-// bytes around 17,728 units, whose table per byte of the unit (472 rows of
-// words per 64-unit block) reaches its limit of 1 MiB there, and longer
-// patterns take ids; CJK text around 32,736 units, where each text's
-// decoded units reach 64 KiB.
+// `text` with `edits` foreign edits of `mix` (support/placed_edits.h),
+// evenly from its first code point to its last, both substituted: at
+// distance `edits`, with no common end to cut.
+std::u32string far_copy(const std::u32string& text, Mix mix, int edits,
+                        std::u32string_view foreign) {
+  return with_edits(
+      text, sites_end_to_end({Placement::kEvenly, mix}, edits, text.size()),
+      in_turn(foreign));
+}
+
+// Texts too long for the oracle, 1,100 foreign edits apart, further than
+// the bands settle:
+// - letters around 19,392, every third edit an insertion, so that the
+//   unedited text is the shorter side and the pattern: its dense table of
+//   27 ids per block takes 8,181 words (65,448 bytes, from the allocator)
+//   at 19,392 letters and 8,208 words (65,664 bytes, a mapping) at 19,393;
+// - characters of 215 high bytes around 17,728 units, edited likewise: the
+//   pattern's table per byte of the unit (472 rows of words per 64-unit
+//   block) takes 130,744 words at 17,728 units, within its limit of 2^17
+//   (1 MiB), and would take 131,216 at 17,729, which takes unit ids
+//   instead, some 15,000, and with them a sparse table;
+// - CJK text around 32,736 units, by substitutions alone, so that both
+//   texts keep their length: each text's decoded units with their padding
+//   take 65,534 bytes at 32,735 units and reach 64 KiB at 32,736. Too long
+//   for a table per byte of the unit, these patterns take unit ids and a
+//   sparse table too.
 TEST(TablesAroundTheMappedBlockSize, ConstructedDistances) {
+  constexpr int kEdits = 1100;
+  static_assert(kEdits > kBandsSettleAtMost);
   std::mt19937 random(19393);
-  const auto copy_with_foreign_ends = [](std::u32string text,
-                                         char32_t foreign) {
-    for (const std::size_t at : {std::size_t{0}, text.size() / 2,
-                                 text.size() - 1}) {
-      text[at] = foreign;
-    }
-    return text;
-  };
   const auto random_text = [&random](std::size_t size, char32_t first,
                                      int count) {
     std::u32string text;
@@ -810,9 +855,12 @@ TEST(TablesAroundTheMappedBlockSize, ConstructedDistances) {
   for (const std::size_t size : {19392, 19393}) {
     const std::u32string a = random_text(size, U'a', 26);
     const std::string a_bytes = utf8_of(a);
-    const std::string b_bytes = utf8_of(copy_with_foreign_ends(a, U'0'));
-    EXPECT_TRUE(gives_distance(Encoding::kLatin, a_bytes, b_bytes, 3)) << size;
-    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a_bytes, b_bytes, 3)) << size;
+    const std::string b_bytes =
+        utf8_of(far_copy(a, Mix::kEveryThirdInserted, kEdits, U"0"));
+    EXPECT_TRUE(gives_distance(Encoding::kLatin, a_bytes, b_bytes, kEdits))
+        << size;
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a_bytes, b_bytes, kEdits))
+        << size;
   }
   const auto spread_text = [&random](std::size_t size) {
     // Every high byte from 0x01 to 0xD7 in the first units.
@@ -828,14 +876,17 @@ TEST(TablesAroundTheMappedBlockSize, ConstructedDistances) {
   };
   for (const std::size_t size : {17728, 17729}) {
     const std::u32string a = spread_text(size);
-    EXPECT_TRUE(gives_distance(Encoding::kUtf8, utf8_of(a),
-                               utf8_of(copy_with_foreign_ends(a, 0xE000)), 3))
+    EXPECT_TRUE(gives_distance(
+        Encoding::kUtf8, utf8_of(a),
+        utf8_of(far_copy(a, Mix::kEveryThirdInserted, kEdits, U"\uE000")),
+        kEdits))
         << size << " units of 215 high bytes";
   }
   for (const std::size_t size : {32735, 32736, 32737}) {
     const std::u32string a = random_text(size, 0x4E00, 3000);
-    EXPECT_TRUE(gives_distance(Encoding::kUtf8, utf8_of(a),
-                               utf8_of(copy_with_foreign_ends(a, 0xAC00)), 3))
+    EXPECT_TRUE(gives_distance(
+        Encoding::kUtf8, utf8_of(a),
+        utf8_of(far_copy(a, Mix::kSubstitutions, kEdits, U"\uAC00")), kEdits))
         << size << " CJK units";
   }
 }

@@ -217,12 +217,18 @@ TEST(ThreadMemory, AThreadThatRanRowsKeepsLittleMore) {
 // Long rows, each encoding in a process of its own: the allocator's arenas
 // outlive their threads, and a large block that the allocator maps and
 // frees changes how it serves the whole process from then on (so the texts
-// are built without freeing one). Each of 64
-// threads builds its texts, then runs pairs of 3,000, 8,000 and 65,536
-// letters (Latin) or 1,025, 2,000 and 8,000 CJK characters (UTF-8), and a
-// near-equal pair of about 1 MiB, whose tables and decoded units take
-// several MiB. What the library keeps for the process (its mapping cache,
-// at most 8 MiB) counts against the threads too.
+// are built without freeing one). Each of 64 threads builds its texts, then
+// runs their rows, whose tables and decoded units take blocks from the
+// allocator below 64 KiB and mappings from there on:
+// - Latin: unrelated pairs of 3,000 and 8,000 letters, whose dense tables
+//   take 10 and 27 KiB, and far copies (far_copy) of 65,536 letters and of
+//   1 MiB, whose dense tables take 216 KiB and 3.4 MiB;
+// - UTF-8: unrelated pairs of 1,025, 2,000 and 8,000 CJK characters, whose
+//   tables per byte of the unit take 45, 85 and 331 KiB, and a far copy of
+//   about 1 MiB, whose decoded units take 683 KiB a side, its pattern's
+//   unit ids 6 MiB and its sparse table 4 MiB.
+// What the library keeps for the process (its mapping cache, at most
+// 8 MiB) counts against the threads too.
 constexpr char kLongRowsEncoding[] = "SORVANE_LONG_ROWS_ENCODING";
 constexpr int kLongRowThreads = 64;
 constexpr long kMaxKibPerThreadAfterLongRows = 256;
@@ -238,11 +244,17 @@ std::string letters(std::mt19937& random, std::size_t count) {
   return text;
 }
 
-// `text` with its first and last `width` bytes changed, each character
-// into another of the same length: at distance 2, with no common prefix
-// or suffix to cut.
-std::string ends_changed(std::string text, std::size_t width) {
-  for (const std::size_t at : {std::size_t{0}, text.size() - width}) {
+// `text`, of characters of `width` bytes, with 1,100 of them spread evenly
+// from the first to the last each changed into another of the same length:
+// about 1,100 apart, further than the diagonal bands settle (up to 1,024),
+// which build no table, and with no common prefix or suffix to cut. The
+// passes over blocks then build the pattern's tables in less time than an
+// unrelated text of that length would take.
+std::string far_copy(std::string text, std::size_t width) {
+  constexpr std::size_t kChanged = 1100;
+  const std::size_t characters = text.size() / width;
+  for (std::size_t k = 0; k < kChanged; ++k) {
+    const std::size_t at = k * (characters - 1) / (kChanged - 1) * width;
     char& last_byte = text[at + width - 1];
     last_byte = static_cast<char>(last_byte ^ 1);
   }
@@ -261,8 +273,7 @@ std::vector<std::vector<FeatureValue>> long_rows(bool utf8) {
     rows.push_back({std::optional<std::string>(std::move(a)),
                     std::optional<std::string>(std::move(b))});
   };
-  // Unrelated pairs, then near-equal ones, which cost less time for the
-  // same tables.
+  // Unrelated pairs, then far copies.
   for (const std::size_t units :
        utf8 ? std::vector<std::size_t>{1025, 2000, 8000}
             : std::vector<std::size_t>{3000, 8000}) {
@@ -272,7 +283,7 @@ std::vector<std::vector<FeatureValue>> long_rows(bool utf8) {
        utf8 ? std::vector<std::size_t>{kMebibyte / width}
             : std::vector<std::size_t>{65536, kMebibyte}) {
     std::string a = text(units);
-    std::string b = ends_changed(a, width);
+    std::string b = far_copy(a, width);
     add_pair(std::move(a), std::move(b));
   }
   return rows;
