@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 64 distinct units (65 ids) stay dense up to 2^20 words: 16,131 blocks,
 // 1,048,515 words; 16,132 blocks would take 1,048,580. Those are bytes, or
 // 16-bit units whose plane table has long passed 2^17 words. Copies with
-// 1,200 foreign edits, a third of them insertions, bunched at the start
+// 1,200 foreign edits, every third an insertion, bunched at the start
 // but for the last, which takes the last unit: no common end, and the
 // distance 1,200 by construction. (Bunched, the bands give up within a few
 // thousand columns, and the passes over blocks narrow after the bunch:
@@ -264,8 +264,8 @@ TEST(IdTablesOf64DistinctUnits, BothSidesOf2To20Words) {
       {Encoding::kUtf8, own_high_bytes(64), U"x\u00e9\uac00"},
   };
   constexpr int kEdits = 1200;
-  const sorvane_test::Layout at_the_start{sorvane_test::Placement::kStart,
-                                    sorvane_test::Mix::kEveryThirdInserted};
+  const sorvane_test::Layout at_the_start{
+      sorvane_test::Placement::kStart, sorvane_test::Mix::kEveryThirdInserted};
   for (const Side& side : sides) {
     for (const int length : {1032384, 1032385}) {
       ASSERT_GT(kEdits, diagonal_reach(length));
