@@ -1,16 +1,46 @@
-// Patterns of hundreds to thousands of distinct units, whose match table
-// (distinct units times 64-unit blocks) lies just below, at or above 2^13
-// and 2^20 words, so that both the dense and the sparse table are used; and the skewed pattern of
-// many repeats of one letter with a distinct character every tenth unit.
-// The construction of a pair gives its distance (support/placed_edits.h),
-// which one pass over the whole matrix (support/whole_matrix_distance.h)
-// checks where the two-row algorithm would be too slow.
+// Long patterns on both sides of each size at which their table of match
+// words changes (kernel/path_choice.h), through the functor. The pattern
+// is the shorter side once the common ends are cut; the pairs at the
+// limits share no end, so their pattern is the whole shorter text, cut
+// into 64-unit blocks.
+//
+// 16-bit units (UTF-8 mode, unless every unit of the pair is below 256)
+// take a table per byte of the unit, the plane table, while it has at
+// most 2^17 words: 256 rows for the low byte, one for each high byte in
+// the pattern and one of zeros, times the blocks. Longer patterns take
+// unit ids, one for each distinct unit and 0 for all others; their table
+// is dense while the ids times the blocks stay within 2^20 words for at
+// most 65 ids, else sparse. A plane table has at most 513 rows, so ids
+// come at 256 blocks at the earliest, where more than 65 ids already pass
+// 2^13 words: the 2^13-word limit of large alphabets is out of reach of
+// 16-bit patterns, whose ids beyond 65 are always sparse.
+//
+// Bytes (Latin mode), and 16-bit units where every unit of the pair is
+// below 256, take byte ids: a dense table while the ids times the blocks
+// stay within 2^20 words for at most 65 ids, or within 2^13 for more,
+// else a sparse one.
+//
+// The pairs at those limits lie farther apart than the diagonal bands,
+// which need no table, can settle (diagonal_reach), so that the passes
+// over blocks build the table. The whole-matrix pass
+// (support/whole_matrix_distance.h) gives their distance, or the
+// construction of the pair (support/placed_edits.h) where the pattern is
+// too long even for that. Then skewed patterns, of one unit in every block
+// and rare ones, on both sides of a limit; units that agree in a byte;
+// and copies of patterns of distinct units around the sizes where the
+// diagonal bands widen.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <utility>
 
+#include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "gtest/gtest.h"
 #include "support/distance_agreement.h"
 #include "support/placed_edits.h"
@@ -19,30 +49,251 @@
 
 namespace {
 
+namespace kernel = qorv::functor::kernel;
 using sorvane_test::Encoding;
 using sorvane_test::gives_distance;
 using sorvane_test::oracle_distance;
-using sorvane_test::SeparatePlacements;
 using sorvane_test::utf8_of;
 
-// CJK ideographs from U+4E00 on, all different; three bytes each.
-std::u32string distinct_ideographs(int count) {
+// The sizes of the cases below are worked out from these limits; they
+// move with them.
+static_assert(kernel::kPlaneTableWordLimit == std::size_t{1} << 17);
+static_assert(kernel::kDenseTableWordLimit == std::size_t{1} << 20);
+static_assert(kernel::kLargeAlphabetWordLimit == std::size_t{1} << 13);
+static_assert(kernel::kSmallAlphabetIds == 65);
+static_assert(kernel::kDiagonalBandFrom == 1024);
+static_assert(kernel::kWidestDiagonalBand == 16);
+static_assert(kernel::kBlockEighthsPerDiagonalWord == 64);
+
+// The largest distance that the diagonal bands can settle for a pattern
+// of `units`: 0 up to 1,024 units, which try none; beyond, bands of 1 to 8
+// or 16 words of 64 rows while the pattern has 8 blocks per word, a band
+// of k words settling distances up to 64k - 1, or 64k when it runs to its
+// end.
+int diagonal_reach(int units) {
+  if (units <= 1024) return 0;
+  const int by_size = (units + 63) / 64 / 8;
+  const int words = by_size >= 16 ? 16 : std::min(by_size, 8);
+  return 64 * words;
+}
+
+// The bytes of `text` in "latin" mode, each code point below 256 as one
+// byte, or its UTF-8.
+std::string encoded(Encoding encoding, std::u32string_view text) {
+  if (encoding == Encoding::kUtf8) return utf8_of(text);
+  std::string bytes;
+  for (const char32_t c : text) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
+// `count` code points from `first` on.
+std::u32string run_of(char32_t first, int count) {
   std::u32string text;
-  for (int i = 0; i < count; ++i) text.push_back(U'\u4e00' + i);
+  for (int i = 0; i < count; ++i) text.push_back(first + i);
   return text;
 }
 
-// Never in a pattern of ideographs: a unit below 128, one below 256 and one
-// above 255.
-constexpr std::u32string_view kForeign = U"x\u00e9\uac00";
+// `count` units, each with a high byte of its own: U+4E00, U+4F01, ...
+std::u32string own_high_bytes(int count) {
+  std::u32string units;
+  for (int k = 0; k < count; ++k) units.push_back(U'\u4e00' + 0x101 * k);
+  return units;
+}
+
+// `length` units of `alphabet`: the alphabet in order, so that every one
+// of its units is in the pattern, then units drawn at random, one in 32
+// from the second half of the alphabet and the others from the first, so
+// that a sparse table holds both dense rows, for units found in at least
+// half of the blocks, and entries by block for the rarer ones.
+std::u32string pattern_over(const std::u32string& alphabet, int length) {
+  std::u32string pattern = alphabet.substr(0, length);
+  std::mt19937 random(static_cast<std::uint32_t>(length));
+  const std::size_t half = alphabet.size() / 2;
+  std::uniform_int_distribution<std::size_t> common(0, half - 1);
+  std::uniform_int_distribution<std::size_t> rare(half, alphabet.size() - 1);
+  std::uniform_int_distribution<int> one_in_32(0, 31);
+  while (static_cast<int>(pattern.size()) < length) {
+    pattern.push_back(alphabet[one_in_32(random) == 0 ? rare(random)
+                                                       : common(random)]);
+  }
+  return pattern;
+}
+
+// A copy of `pattern` with about `changes` changes at random places, each
+// bringing in a unit of the pattern from anywhere, so that matches lie off
+// the diagonal: a unit substituted, or one inserted before it, each twice
+// as often as one dropped, so that the copy is the longer side. Its first
+// and last units differ from the pattern's, so that the pair shares no
+// end.
+std::u32string scrambled_copy(const std::u32string& pattern, int changes) {
+  const int length = static_cast<int>(pattern.size());
+  std::mt19937 random(static_cast<std::uint32_t>(length + changes));
+  std::uniform_int_distribution<int> any_unit(0, length - 1);
+  std::uniform_int_distribution<int> choice(0, length - 1);
+  const auto unit_other_than = [&](char32_t unit) {
+    char32_t other = unit;
+    while (other == unit) other = pattern[any_unit(random)];
+    return other;
+  };
+  std::u32string copy;
+  for (const char32_t unit : pattern) {
+    const int roll = choice(random);
+    if (roll >= changes) {
+      copy.push_back(unit);
+    } else if (roll % 5 == 0) {
+      // dropped
+    } else if (roll % 5 <= 2) {
+      copy.push_back(pattern[any_unit(random)]);
+    } else {
+      copy.push_back(pattern[any_unit(random)]);
+      copy.push_back(unit);
+    }
+  }
+  copy.front() = unit_other_than(pattern.front());
+  copy.back() = unit_other_than(pattern.back());
+  return copy;
+}
+
+// A pattern of `length` units of `alphabet` and a scrambled copy of it
+// with about `changes` changes; `table` is what the pattern takes.
+struct TableCase {
+  const char* name;
+  const char* table;
+  Encoding encoding;
+  std::u32string alphabet;
+  int length;
+  int changes;
+};
+
+void PrintTo(const TableCase& c, std::ostream* out) {
+  *out << sorvane_test::encoding_name(c.encoding) << ", "
+       << c.alphabet.size() << " distinct units, " << c.length
+       << " units: " << c.table;
+}
+
+class ScrambledCopies : public testing::TestWithParam<TableCase> {};
+
+std::string case_name(const testing::TestParamInfo<TableCase>& info) {
+  return info.param.name;
+}
+
+TEST_P(ScrambledCopies, AgreeWithTheWholeMatrix) {
+  const TableCase& c = GetParam();
+  const std::u32string pattern = pattern_over(c.alphabet, c.length);
+  const std::u32string copy = scrambled_copy(pattern, c.changes);
+  ASSERT_GT(copy.size(), pattern.size());
+  const std::string a = encoded(c.encoding, pattern);
+  const std::string b = encoded(c.encoding, copy);
+  sorvane_test::WholeMatrixDistance whole_matrix;
+  const int expected = c.encoding == Encoding::kUtf8 ? whole_matrix.utf8(a, b)
+                                                     : whole_matrix.latin(a, b);
+  // The two-row algorithm checks the whole-matrix pass where it is quick.
+  if (c.length <= 2048) {
+    ASSERT_EQ(oracle_distance(c.encoding, a, b), expected);
+  }
+  ASSERT_GT(expected, diagonal_reach(c.length));
+  EXPECT_TRUE(gives_distance(c.encoding, a, b, expected));
+}
+
+// The words of each table: ids x blocks for a dense one, rows x blocks for
+// a plane table; for a sparse one, what a dense table would have taken.
+INSTANTIATE_TEST_SUITE_P(
+    ByteIds, ScrambledCopies,
+    testing::Values(
+        // Every byte value, 257 ids: 31 and 32 blocks.
+        TableCase{"EveryByteDense", "dense, 7,967 words", Encoding::kLatin,
+                  run_of(0, 256), 1984, 400},
+        TableCase{"EveryByteSparse", "sparse (8,224)", Encoding::kLatin,
+                  run_of(0, 256), 1985, 400},
+        // 65 byte values, 66 ids: 124 and 125 blocks.
+        TableCase{"65BytesDense", "dense, 8,184 words", Encoding::kLatin,
+                  run_of(0x80, 65), 7936, 900},
+        TableCase{"65BytesSparse", "sparse (8,250)", Encoding::kLatin,
+                  run_of(0x80, 65), 7937, 900},
+        // 127 blocks: 65 ids stay dense past 2^13 words, 66 do not.
+        TableCase{"64BytesDensePast2To13", "dense, 8,255 words",
+                  Encoding::kLatin, run_of(0x80, 64), 8128, 900},
+        TableCase{"65BytesSparseAtTheSameSize", "sparse (8,382)",
+                  Encoding::kLatin, run_of(0x80, 65), 8128, 900},
+        // The same bytes as UTF-8 units below 256 take the same tables.
+        TableCase{"EveryUnitBelow256Dense", "dense, 7,967 words",
+                  Encoding::kUtf8, run_of(0, 256), 1984, 400},
+        TableCase{"EveryUnitBelow256Sparse", "sparse (8,224)",
+                  Encoding::kUtf8, run_of(0, 256), 1985, 400}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    UnitTables, ScrambledCopies,
+    testing::Values(
+        // 64 units with a high byte each: 321 rows, 408 blocks; at 409
+        // blocks, 65 ids.
+        TableCase{"64UnitsPlane", "plane, 130,968 words", Encoding::kUtf8,
+                  own_high_bytes(64), 26112, 1600},
+        TableCase{"64UnitsDenseIds", "dense ids, 26,585 words",
+                  Encoding::kUtf8, own_high_bytes(64), 26113, 1600},
+        // 65 such units: 322 rows, 407 blocks; at 408 blocks, 66 ids.
+        TableCase{"65UnitsPlane", "plane, 131,054 words", Encoding::kUtf8,
+                  own_high_bytes(65), 26048, 1600},
+        TableCase{"65UnitsSparseIds", "sparse ids (26,928)", Encoding::kUtf8,
+                  own_high_bytes(65), 26049, 1600},
+        // All units distinct, from U+4E00: 351 rows, 373 blocks; at 23,873
+        // units, 374 blocks and 23,874 ids.
+        TableCase{"DistinctUnitsPlane", "plane, 130,923 words",
+                  Encoding::kUtf8, run_of(U'\u4e00', 23872), 23872, 1600},
+        TableCase{"DistinctUnitsSparseIds", "sparse ids (8,928,876)",
+                  Encoding::kUtf8, run_of(U'\u4e00', 23873), 23873, 1600}),
+    case_name);
+
+// 64 distinct units (65 ids) stay dense up to 2^20 words: 16,131 blocks,
+// 1,048,515 words; 16,132 blocks would take 1,048,580. Those are bytes, or
+// 16-bit units whose plane table has long passed 2^17 words. Copies with
+// 1,200 foreign edits, every third an insertion, bunched at the start
+// but for the last, which takes the last unit: no common end, and the
+// distance 1,200 by construction. (Bunched, the bands give up within a few
+// thousand columns, and the passes over blocks narrow after the bunch:
+// edits spread over the whole text cost an emulated processor several
+// times as long.)
+TEST(IdTablesOf64DistinctUnits, BothSidesOf2To20Words) {
+  struct Side {
+    Encoding encoding;
+    std::u32string alphabet;
+    std::u32string foreign;
+  };
+  const Side sides[] = {
+      {Encoding::kLatin, run_of(0x80, 64), U"x\u00e9#"},
+      {Encoding::kUtf8, own_high_bytes(64), U"x\u00e9\uac00"},
+  };
+  constexpr int kEdits = 1200;
+  const sorvane_test::Layout at_the_start{
+      sorvane_test::Placement::kStart, sorvane_test::Mix::kEveryThirdInserted};
+  for (const Side& side : sides) {
+    for (const int length : {1032384, 1032385}) {
+      ASSERT_GT(kEdits, diagonal_reach(length));
+      const std::u32string pattern = pattern_over(side.alphabet, length);
+      const std::u32string copy = sorvane_test::with_edits(
+          pattern,
+          sorvane_test::sites_end_to_end(at_the_start, kEdits, pattern.size()),
+          sorvane_test::in_turn(side.foreign));
+      EXPECT_TRUE(gives_distance(side.encoding, encoded(side.encoding, pattern),
+                                 encoded(side.encoding, copy), kEdits))
+          << length << " units";
+    }
+  }
+}
 
 struct Edits {
   int substituted;
   int inserted;
-  const SeparatePlacements& placements;
+  const sorvane_test::SeparatePlacements& placements;
 };
 
-TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
+// Copies of patterns of distinct ideographs with foreign edits, in the
+// middle, at both ends and spread: up to 1,024 units the plane table;
+// beyond, the diagonal bands where the distance is within their reach,
+// which grows with the pattern (bands of 8 words from 4,033 units and of
+// 16 from 8,129), and the plane table past it. Up to 1,025 units the
+// two-row algorithm checks the construction too.
+TEST(DistinctUnitPatterns, EditedCopiesAroundTheBandSizes) {
   using sorvane_test::kSeparateAtTheEnds;
   using sorvane_test::kSeparateInTheMiddle;
   using sorvane_test::kSeparateSpread;
@@ -51,14 +302,10 @@ TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
       {40, 8, kSeparateSpread},       {30, 500, kSeparateInTheMiddle},
       {700, 300, kSeparateSpread},
   };
-  // 704 units take 11 blocks of 64 and 705 ids with one id for every other
-  // unit, 7,755 words; 705 take 12 blocks, 8,472 words, past 2^13. 8,191
-  // units take 128 blocks and 8,192 ids: 2^20 words. Below 1,000 units the
-  // two-row algorithm checks the construction too.
+  constexpr std::u32string_view kForeign = U"x\u00e9\uac00";
   sorvane_test::WholeMatrixDistance whole_matrix;
-  for (const int m : {300, 704, 705, 900, 8000, 8190, 8191, 8192, 8193,
-                      10000}) {
-    const std::u32string pattern = distinct_ideographs(m);
+  for (const int m : {300, 900, 1024, 1025, 4032, 4033, 8128, 8129, 10000}) {
+    const std::u32string pattern = run_of(U'\u4e00', m);
     for (const Edits& e : edit_sets) {
       const auto edits = sorvane_test::separate_sites(
           e.placements, e.substituted, e.inserted, pattern.size());
@@ -66,7 +313,7 @@ TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
       const std::string text = utf8_of(sorvane_test::with_edits(
           pattern, *edits, sorvane_test::in_turn(kForeign)));
       const int constructed = e.substituted + e.inserted;
-      if (m < 1000) {
+      if (m <= 1025) {
         ASSERT_EQ(oracle_distance(Encoding::kUtf8, utf8_of(pattern), text),
                   constructed);
       }
@@ -79,49 +326,12 @@ TEST(DistinctUnitPatterns, EditedCopiesOnBothSidesOfTheTableLimit) {
   }
 }
 
-// A text of pattern units moved, doubled, dropped and swapped all over, so
-// that most matches lie off the diagonal: once with a dense table and once
-// with a sparse one, against the two-row algorithm.
-class ScrambledCopies : public testing::TestWithParam<int> {};
-
-TEST_P(ScrambledCopies, AgreeWithTheOracle) {
-  const int m = GetParam();
-  const std::u32string pattern = distinct_ideographs(m);
-  std::mt19937 random(static_cast<std::uint32_t>(m));
-  std::uniform_int_distribution<int> any_unit(0, m - 1);
-  std::uniform_int_distribution<int> choice(0, 19);
-  std::u32string text;
-  for (const char32_t unit : pattern) {
-    switch (choice(random)) {
-      case 0:
-        break;
-      case 1:
-        text.push_back(pattern[static_cast<std::size_t>(any_unit(random))]);
-        text.push_back(unit);
-        break;
-      case 2:
-        text.push_back(pattern[static_cast<std::size_t>(any_unit(random))]);
-        break;
-      default:
-        text.push_back(unit);
-    }
-  }
-  EXPECT_TRUE(sorvane_test::agrees_with_oracle(
-      Encoding::kUtf8, utf8_of(pattern), utf8_of(text)));
-}
-
-// Ids times blocks: 700 units, 7,711 words; 720 units, 8,652; 8,000 units,
-// about 10^6; 10,000 units, about 1.6 * 10^6.
-INSTANTIATE_TEST_SUITE_P(PatternLengths, ScrambledCopies,
-                         testing::Values(700, 720, 8000, 10000),
-                         [](const auto& info) {
-                           return "units" + std::to_string(info.param);
-                         });
-
 // Patterns of about 1,024 units and more whose units agree in their low
 // byte (U+0141, U+0241, ...) or their high byte (U+4101, U+4102, ...), in
 // texts that also hold units of both kinds that the pattern lacks: a table
-// keyed by part of a unit takes one for another.
+// keyed by part of a unit takes one for another. Up to 1,500 units the
+// plane table; at 27,000, past 2^17 words of it, unit ids from a hash
+// table and a sparse table.
 TEST(CollidingUnits, PatternsOfAbout1024UnitsAndMore) {
   std::u32string in_pattern = U"A";
   std::u32string elsewhere;
@@ -136,7 +346,8 @@ TEST(CollidingUnits, PatternsOfAbout1024UnitsAndMore) {
         0, from.size() - 1)(random)];
   };
   std::uniform_int_distribution<int> choice(0, 9);
-  for (const int m : {1000, 1024, 1025, 1100, 1500}) {
+  sorvane_test::WholeMatrixDistance whole_matrix;
+  for (const int m : {1000, 1024, 1025, 1100, 1500, 27000}) {
     std::u32string pattern;
     for (int i = 0; i < m; ++i) pattern.push_back(pick(in_pattern));
     std::u32string text;
@@ -155,44 +366,90 @@ TEST(CollidingUnits, PatternsOfAbout1024UnitsAndMore) {
           text.push_back(unit);
       }
     }
-    EXPECT_TRUE(sorvane_test::agrees_with_oracle(
-        Encoding::kUtf8, utf8_of(pattern), utf8_of(text)))
+    const std::string a = utf8_of(pattern);
+    const std::string b = utf8_of(text);
+    const int expected = whole_matrix.utf8(a, b);
+    if (m <= 1500) {
+      ASSERT_EQ(oracle_distance(Encoding::kUtf8, a, b), expected);
+    }
+    ASSERT_GT(expected, diagonal_reach(m));
+    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a, b, expected))
         << m << " units";
   }
 }
 
-// `groups` times nine 'a' and one distinct ideograph, against 10 * groups
-// 'a': substituting each ideograph gives the distance `groups`, and no
-// alignment does better, since each ideograph costs one. In bytes each
-// ideograph costs three.
-std::string skewed(int groups) {
-  std::string text;
+// A skewed pattern: one unit, 'a', in every block, and rare units, each in
+// a block or a few: `groups` groups of `group_units` - 1 'a' and a rare
+// unit, rare(g) for group g. Against kMoreA more 'a' than it has units the
+// distance is groups + kMoreA: each rare unit and each 'a' too many costs
+// one, and no alignment pays less, since every 'a' of the longer side that
+// no 'a' of the pattern meets costs one. The longer 'a' side keeps the
+// skewed side the pattern in both orders. In a sparse table the 'a' takes
+// a dense row of words, the rare units entries by block.
+constexpr int kMoreA = 64;
+
+template <typename Rare>
+std::u32string skewed(int groups, int group_units, Rare rare) {
+  std::u32string text;
   for (int g = 0; g < groups; ++g) {
-    text += std::string(9, 'a') + utf8_of(U'\u4e00' + g);
+    text.append(static_cast<std::size_t>(group_units - 1), U'a');
+    text.push_back(rare(g));
   }
   return text;
 }
 
-TEST(SkewedPattern, OneDistinctCharacterInEveryTenUnits) {
+// The construction against the two-row algorithm for 1 to 40 groups, then
+// the functor against the whole-matrix pass for `long_groups`.
+template <typename Rare>
+void expect_skewed_distances(Encoding encoding, int group_units, Rare rare,
+                             std::initializer_list<int> long_groups) {
+  const auto pair = [&](int groups) {
+    const std::u32string pattern = skewed(groups, group_units, rare);
+    const std::u32string text(pattern.size() + kMoreA, U'a');
+    return std::make_pair(encoded(encoding, pattern), encoded(encoding, text));
+  };
   for (int groups = 1; groups <= 40; ++groups) {
-    const std::string a = skewed(groups);
-    const std::string b(static_cast<std::size_t>(10 * groups), 'a');
-    ASSERT_EQ(oracle_distance(Encoding::kUtf8, a, b), groups);
-    ASSERT_EQ(oracle_distance(Encoding::kLatin, a, b), 3 * groups);
-    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a, b, groups)) << groups;
+    const auto [pattern, text] = pair(groups);
+    ASSERT_EQ(oracle_distance(encoding, pattern, text), groups + kMoreA);
   }
-  // The ids times the blocks pass 2^13 from 227 groups on and 2^20 from
-  // 2,589 on.
   sorvane_test::WholeMatrixDistance whole_matrix;
-  for (const int groups :
-       {64, 100, 226, 227, 1000, 2000, 2588, 2589, 2600, 3000}) {
-    const std::string a = skewed(groups);
-    const std::string b(static_cast<std::size_t>(10 * groups), 'a');
-    ASSERT_EQ(whole_matrix.utf8(a, b), groups);
-    ASSERT_EQ(whole_matrix.latin(a, b), 3 * groups);
-    EXPECT_TRUE(gives_distance(Encoding::kUtf8, a, b, groups)) << groups;
-    EXPECT_TRUE(gives_distance(Encoding::kLatin, a, b, 3 * groups)) << groups;
+  for (const int groups : long_groups) {
+    const auto [pattern, text] = pair(groups);
+    const int expected = groups + kMoreA;
+    ASSERT_EQ(encoding == Encoding::kUtf8 ? whole_matrix.utf8(pattern, text)
+                                          : whole_matrix.latin(pattern, text),
+              expected);
+    // The common prefix, group_units - 1 'a', is cut from the pattern.
+    ASSERT_GT(expected, diagonal_reach(group_units * groups - group_units + 1));
+    EXPECT_TRUE(gives_distance(encoding, pattern, text, expected))
+        << groups << " groups";
   }
+}
+
+// UTF-8: groups of ten units, a distinct ideograph from U+4E00 in each.
+// The pattern has 10 x groups - 9 units; its plane table has 258 +
+// ceil(groups / 256) rows (the high bytes of 'a' and of the ideographs,
+// and the row of zeros): 130,893 words at 3,092 groups (483 blocks),
+// 131,164 at 3,093 (484 blocks), where the pattern takes 3,095 ids, a
+// sparse table.
+TEST(SkewedPattern, UnitIds) {
+  const auto ideograph = [](int g) { return U'\u4e00' + g; };
+  expect_skewed_distances(Encoding::kUtf8, 10, ideograph,
+                          {64, 100, 1000, 2000, 3092, 3093});
+}
+
+// Latin: groups of eight bytes, the rare one the next byte value other
+// than 'a' in turn. The pattern has 8 x groups - 7 bytes and groups + 2
+// ids up to 255 groups: at 254 groups, 32 blocks of 256 ids, 8,192 words,
+// the largest dense table of more than 65 ids; at 255, 257 ids, a sparse
+// table, as at 1,000 groups.
+TEST(SkewedPattern, ByteIds) {
+  const auto rare_byte = [](int g) {
+    const char32_t byte = static_cast<char32_t>(g % 255);
+    return byte < U'a' ? byte : byte + 1;
+  };
+  expect_skewed_distances(Encoding::kLatin, 8, rare_byte,
+                          {64, 100, 254, 255, 1000});
 }
 
 }  // namespace
