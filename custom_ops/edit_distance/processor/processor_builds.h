@@ -19,19 +19,10 @@ struct Build {
   Function function;
 };
 
-// The entry point of the first of `builds` that this processor runs, the
-// widest instructions being first; nullptr when it runs none.
-template <typename Function, std::size_t kBuilds>
-Function first_that_runs_here(const std::array<Build<Function>, kBuilds>& builds) {
-  for (const Build<Function>& build : builds) {
-    if (build.runs_here) return build.function;
-  }
-  return nullptr;
-}
-
 // The entry point that a kernel with builds for several instruction sets
 // runs: the first of the table `kBuildsOf()` returns that this processor
-// runs. Every such table ends with a build that runs everywhere.
+// runs, the widest instructions being first. Every such table ends with a
+// build that runs everywhere.
 //
 // The entry point is a pointer that starts at pick_and_run, which picks
 // the build at the first call, puts it in its own place and runs it; the
@@ -51,7 +42,14 @@ class PickedBuild<kBuildsOf, Result (*)(Args...)> {
 
  private:
   static Result pick_and_run(Args... args) {
-    const Function build = first_that_runs_here(kBuildsOf());
+    const auto builds = kBuildsOf();
+    Function build = builds.back().function;
+    for (const auto& candidate : builds) {
+      if (candidate.runs_here) {
+        build = candidate.function;
+        break;
+      }
+    }
     entry_point_.store(build, std::memory_order_relaxed);
     return build(std::forward<Args>(args)...);
   }
