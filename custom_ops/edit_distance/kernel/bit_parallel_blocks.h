@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/finishing_route.h"
 #include "custom_ops/edit_distance/kernel/pattern_blocks.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 
@@ -182,11 +183,18 @@ enum class PassMode {
 // never below the true distance, and every cell of an alignment costing at
 // most `limit` stays exact: the result is the true distance whenever that
 // is at most `limit`.
+//
+// With a `route` (finishing_route.h), a narrowing pass's limit falls at
+// each cut-off test to the least bound the route gives through the bottom
+// rows of the band's blocks, once that is below it: the distance is at
+// most that bound, so the cells of its alignments all stay, and the pass
+// costs about what one at the distance would, however loose its limit.
 template <typename Words, typename Work = Uncounted>
 BandOutcome banded_block_distance(int pattern_length, int text_length,
                                   int limit, PassMode mode, Words& words,
                                   std::pmr::memory_resource& memory,
-                                  Work work = {}) {
+                                  Work work = {},
+                                  const FinishingRoute* route = nullptr) {
   using blocks_detail::kBottomRow;
   using blocks_detail::rows_of_block;
   const int blocks = blocks_of(pattern_length);
@@ -208,7 +216,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   // limit may reach them, through the bottom row in that column or the one
   // before. Each column moves the bottom row's value and its finishing cost
   // by at most one.
-  const auto may_enter = [excess, limit](std::int64_t column,
+  const auto may_enter = [excess, &limit](std::int64_t column,
                                          std::int64_t last_value, int last,
                                          int columns_ahead) {
     const std::int64_t left =
@@ -332,9 +340,18 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       int kept_first = -1;
       std::int64_t kept_last_value = 0;
       std::int64_t least_bound = INT64_MAX;
+      FinishingRoute::Point points[2];
+      const int route_points = route != nullptr ? route->points_near(run_end, points) : 0;
+      std::int64_t route_bound = INT64_MAX;
       for (int b = last; b >= first; --b) {
         const std::int64_t bound = blocks_detail::block_lower_bound(
             b, score, pattern_length, diagonal);
+        if (route_points > 0) {
+          const std::int64_t bottom =
+              std::int64_t{kRowsPerBlock} * b + rows_of_block(pattern_length, b);
+          route_bound = std::min(route_bound, FinishingRoute::bound_through(
+                                                  bottom, run_end, score, points, route_points));
+        }
         least_bound = std::min(least_bound, bound);
         if (bound <= limit) {
           if (kept_last < 0) {
@@ -347,6 +364,7 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
             columns[static_cast<std::size_t>(b)], pattern_length, b);
       }
       if (HalfwaySamples::wants(run_end)) samples.add(run_end, least_bound);
+      if (route_bound < limit) limit = static_cast<int>(route_bound);
       if (kept_last < 0) {
         if (!blocks_detail::runs_to_the_end_from(run_end, text_length)) {
           return outcome(limit + 1, run_end);

@@ -8,6 +8,7 @@
 
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_column.h"
+#include "custom_ops/edit_distance/kernel/finishing_route.h"
 #include "custom_ops/edit_distance/kernel/search_thresholds.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 #include "custom_ops/edit_distance/kernel/window_match.h"
@@ -165,16 +166,21 @@ template <int kWords, typename Unit, typename Window>
 // last column's diagonal at no cost beyond c, since each step off a
 // diagonal costs one and brings it one nearer to that diagonal or one
 // farther, and to (limit - c) / 2 bits beyond them, out and back.
+// With a route's points near the column (finishing_route.h), also the least
+// upper bound of the distance that the band's rows give through them.
 struct Reach {
   std::int64_t bound = INT64_MAX;
   int lowest_bit = 0;
   int highest_bit = -2;
+  std::int64_t route_bound = INT64_MAX;
 };
 
 template <int kWords>
 Reach reach_within(const DiagonalColumn<kWords>& state, std::int64_t top,
                    int reach_up, int pattern_length, int text_length,
-                   int column, int limit) {
+                   int column, int limit,
+                   const FinishingRoute::Point* route_points = nullptr,
+                   int route_point_count = 0) {
   Reach reach;
   reach.lowest_bit = 64 * kWords;
   std::int64_t value = top;
@@ -193,6 +199,11 @@ Reach reach_within(const DiagonalColumn<kWords>& state, std::int64_t top,
     const std::int64_t finish = columns_left - (pattern_length - row);
     const std::int64_t cost = value + (finish < 0 ? -finish : finish);
     reach.bound = std::min(reach.bound, cost);
+    if (route_point_count > 0) {
+      reach.route_bound =
+          std::min(reach.route_bound, FinishingRoute::bound_through(row, column, value, route_points,
+                                                                    route_point_count));
+    }
     if (cost > limit) continue;
     const int out = static_cast<int>((limit - cost) / 2);
     reach.lowest_bit = std::min(reach.lowest_bit, std::min(b, last_diagonal_bit) - out);
@@ -238,6 +249,10 @@ struct DiagonalResume {
   std::array<std::uint64_t, kWidestDiagonalBand> minus{};
   HalfwaySamples samples;
   bool may_cut = true;
+  // In: an alignment whose route tightens the pass's limit, or none. Out,
+  // and in for a pass that resumes: the limit so tightened.
+  const FinishingRoute* route = nullptr;
+  int limit = INT_MAX;
 };
 
 // The widths of band that diagonal_band_of runs, in words: every one up to
@@ -262,6 +277,10 @@ inline int diagonal_width_of_at_least(int words) {
 // cut-off bound that passed the limit. `window(at, element)` gives the
 // match vector of the 64 pattern elements from `at` (window_match.h).
 //
+// With `resume.route`, at each cut-off test the limit falls to the least
+// bound the route gives through the band's rows, once that is below it,
+// as in banded_block_distance.
+//
 // With `resume.may_narrow`, at each cut-off test the pass keeps only the
 // words that an alignment within the limit may still reach
 // (reach_within): when a narrower width holds them, it stops and leaves in
@@ -279,6 +298,7 @@ template <int kWords, typename Unit, typename Window>
   using Words = std::array<std::uint64_t, kWords>;
   const int excess = text_length - pattern_length;
   const bool resumed = resume.words == kWords;
+  if (resumed) limit = std::min(limit, resume.limit);
   // In column j the band's top row is row j - reach_up, which holds
   // top_base + j - state.top_matches.
   const int reach_up = resumed ? resume.reach_up : (limit + excess) / 2;
@@ -357,10 +377,14 @@ template <int kWords, typename Unit, typename Window>
     // nothing left to pay. Samples for the search are taken before it too.
     const bool sampled = HalfwaySamples::wants(element);
     if (!sampled && element <= limit) continue;
+    FinishingRoute::Point route_points[2];
+    const int route_point_count =
+        resume.route != nullptr ? resume.route->points_near(element, route_points) : 0;
     const diagonal_detail::Reach reach = diagonal_detail::reach_within<kWords>(
         state, top_value(element), reach_up, pattern_length, text_length,
-        element, limit);
+        element, limit, route_points, route_point_count);
     if (sampled) samples.add(element, reach.bound);
+    if (reach.route_bound < limit) limit = static_cast<int>(reach.route_bound);
     if (element <= limit) continue;
     if (reach.bound > limit) {
       // In the second half the pass runs to its end instead, for the
@@ -398,6 +422,7 @@ template <int kWords, typename Unit, typename Window>
     resume.top_value = top;
     resume.samples = samples;
     resume.may_cut = may_cut;
+    resume.limit = limit;
     return {};
   }
   // Row pattern_length lies reach_up - excess rows below the last column's
@@ -517,7 +542,8 @@ inline int diagonal_words_holding(std::int64_t limit, int from) {
 template <typename Unit, typename Work>
 BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
-                             Work work, std::int64_t& steps) {
+                             Work work, std::int64_t& steps,
+                             const FinishingRoute* route = nullptr) {
   constexpr DiagonalBandPass<Unit> kPasses[] = {&diagonal_band<1, Unit>,
                               &diagonal_band<2, Unit>,
                               &diagonal_band<3, Unit>,
@@ -530,6 +556,7 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
   static_assert(std::size(kPasses) == std::size(kDiagonalBandWidths));
   DiagonalResume resume;
   resume.may_narrow = true;
+  resume.route = route;
   std::int64_t taken = 0;
   int from = 0;
   for (;;) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory_resource>
 
+#include "custom_ops/edit_distance/kernel/anchored_bound.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/pattern_blocks.h"
@@ -13,39 +14,34 @@
 
 // The search for the distance of a pair whose pattern (the shorter side,
 // once the common ends are cut) is longer than one word, read from the top:
-//   what a pass proves     the three outcomes of a pass of limit L;
-//   next_limit             the limit after a pass that was cut off;
+//   next_limit             the limit after a pass that was cut off, when
+//                          no upper bound is aimed at;
 //   LongPairSearch         what the passes so far have proven, what they
-//                          cost, and the budget no pass may go beyond;
+//                          cost, the upper bound the search aims at, and
+//                          the budget no pass may go beyond;
 //   diagonal_tries         bands that follow the diagonal, with no table of
 //                          the pattern, for patterns of more than
-//                          kTriesFrom elements;
+//                          kTriesFrom elements; the anchored bound
+//                          (anchored_bound.h) once the first has failed;
 //   block_distance         passes over 64-row blocks with a table of the
 //                          pattern, from where the diagonal bands left off;
 //                          its last pass is exact.
-// docs/design.md argues the bound on what the whole search costs.
-//
-// What a pass of limit L proves. Its band holds every cell (i, j) with
-// |j - i| + |(n - j) - (m - i)| <= L, the cells that an alignment of cost
-// at most L can pass through (n - m is the length difference, `excess`).
-// The recurrence is monotone and every cell outside the band, or entering
-// it, is taken from above, so every value is at least the true one, and the
-// cells of every alignment of cost at most L are exact. So:
-//   - a result of at most L is the distance;
-//   - a pass cut off at column j found every cell of its band in column j
-//     costing more than L with what finishing from it costs at least (the
-//     difference between its diagonal and the last column's); an alignment
-//     of cost at most L would pass column j through one of them at its
-//     exact value, so the distance exceeds L;
-//   - a pass that ran to its end returns the cost of the band's best
-//     alignment, an upper bound of the distance: when that is L + 1 and
-//     the distance exceeds L, it is the distance (settles).
+// What a pass of limit L proves, why the search's passes are exact and why
+// no pair costs more than its budget are argued once, in docs/design.md
+// ("Long patterns"); the comments below say where each step rests on it.
 namespace qorv::functor::kernel {
 
 // The search's budget: word steps per column for each 64-row word that the
 // distance needs. docs/design.md shows that doubling the limit always
 // stays within it, whatever the pair.
 inline constexpr std::int64_t kBudgetStepsPerWord = 6;
+// An anchored bound of which more than 1 / kRoughShare comes from gaps
+// paid for by their longer side (a rough one) may lie far above the
+// distance: the search aims at it only once it is at most kRoughReach
+// times what the passes have proven, and until then it only caps the
+// limits.
+inline constexpr std::int64_t kRoughShare = 8;
+inline constexpr std::int64_t kRoughReach = 4;
 // The most one limit may grow over the last (next_limit).
 inline constexpr std::int64_t kLargestGrowth = 8;
 
@@ -63,7 +59,9 @@ inline std::int64_t whole_words_at_least(std::int64_t limit) {
   return whole_words_at_most(limit + kRowsPerBlock - 1);
 }
 
-// Whether a pass of `limit` found the distance (see above).
+// Whether a pass of `limit` found the distance: a result within the limit
+// is exact, and so is limit + 1 from a pass that ran to its end once the
+// distance is known to exceed the limit.
 inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
   return outcome.distance <= limit ||
          (outcome.cut_at_column == 0 && outcome.distance == limit + 1);
@@ -131,10 +129,18 @@ class LongPairSearch {
   std::int64_t excess() const { return std::int64_t{text_length_} - pattern_length_; }
   // d is at most this.
   int upper() const { return upper_; }
-  // Whether a pass that ran to its end gave the upper bound: a pass at it
-  // is then exact, and the search takes that pass as soon as the budget
-  // can pay for it.
-  bool upper_is_a_pass_bound() const { return upper_ < text_length_; }
+  // The alignment of the anchored bound, when it was found; the passes
+  // tighten their limits by it (finishing_route.h).
+  const FinishingRoute* route() const { return route_; }
+  // Whether the search aims at the upper bound: a pass at it is exact, and
+  // the search takes that pass as soon as the budget can pay for it. So it
+  // does with the bound of a pass that ran to its end, and with an
+  // anchored bound whose gaps were mostly measured; one that is mostly
+  // rough only caps the limits.
+  bool aims_at_upper() const {
+    return upper_ < text_length_ &&
+           (aims_at_upper_ || (rough_upper_ && upper_ <= kRoughReach * (lower_ + 1)));
+  }
   // The limit that the next pass takes; 0 before any pass was cut off.
   std::int64_t next_limit() const { return next_limit_; }
   // The least limit the next pass may take when the budget cannot pay for
@@ -159,13 +165,44 @@ class LongPairSearch {
     return spent_ + steps + then_steps <= budget(std::max(lower_, limit));
   }
 
+  // Takes in an upper bound of d found at the cost of `steps` word steps
+  // (anchored_bound.h): a pass at it is exact.
+  void take_bound(const AnchoredBound& anchored, std::int64_t steps,
+                  const FinishingRoute& route) {
+    spent_ += steps;
+    if (!route.empty()) route_ = &route;
+    if (anchored.bound < upper_) {
+      upper_ = static_cast<int>(anchored.bound);
+      aims_at_upper_ = anchored.unmeasured * kRoughShare <= anchored.bound;
+      rough_upper_ = !aims_at_upper_;
+    }
+  }
+
+  // The least limit of whole words, from the least that proves one word
+  // more, whose pass (of `steps_of(limit)` steps at most) the budget pays
+  // for and whose failure would let it pay for `then_steps` more; the
+  // least next limit when none below it would.
+  template <typename StepsOf>
+  std::int64_t least_try_before(std::int64_t then_steps, StepsOf steps_of) const {
+    const std::int64_t least = least_next_limit();
+    for (std::int64_t limit = words_needed() * 64 - 1; limit < least; limit += 64) {
+      const std::int64_t steps = steps_of(limit);
+      if (affords(steps) && affords_after_failing(limit, steps, then_steps)) return limit;
+    }
+    return least;
+  }
+
   // Takes in a pass of `limit` that took at most `steps` word steps;
   // whether it settled the distance, which is then its result.
   bool settled_by(const BandOutcome& outcome, std::int64_t limit, std::int64_t steps) {
     spent_ += steps;
     if (settles(outcome, limit)) return true;
     lower_ = std::max(lower_, limit);
-    if (outcome.cut_at_column == 0) upper_ = std::min(upper_, outcome.distance);
+    if (outcome.cut_at_column == 0 && outcome.distance < upper_) {
+      upper_ = outcome.distance;
+      aims_at_upper_ = true;
+      rough_upper_ = false;
+    }
     // An upper bound caps the next limit, since the band that holds it is
     // exact; it never widens it.
     next_limit_ = std::min<std::int64_t>(
@@ -188,6 +225,9 @@ class LongPairSearch {
   // the length difference less one.
   std::int64_t lower_;
   int upper_;
+  bool aims_at_upper_ = false;
+  bool rough_upper_ = false;
+  const FinishingRoute* route_ = nullptr;
   std::int64_t next_limit_ = 0;
   // Word steps charged so far.
   std::int64_t spent_ = 0;
@@ -240,37 +280,73 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // and `search` then holds where the passes over blocks start. A band of
 // `words` words is tried only while the pattern has at least 8 x `words`
 // blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
-// it. After a band that ran to its end, the next is the one that holds its
-// upper bound, which is exact, when the budget can pay for it. Else the
-// next band holds the next limit, and when the budget cannot pay for that,
-// the widest it can pay for among those that hold at least double the last
-// limit: those it always can.
-template <typename Unit, typename Work>
+// it. Once the first band has failed, `find_bound()` gives the search the
+// anchored bound, unless the bound that band left is exact in a band the
+// budget pays for already. While the search aims at its upper bound, the
+// next band is the one that holds it, which is exact, once the budget pays
+// for it, else the narrowest whose failure would let the budget pay for
+// it; an upper bound beyond every band is left to the passes over blocks,
+// after such a try where a band makes it. Else the next band holds the
+// next limit, and when the budget cannot pay for that, the widest it can
+// pay for among those that hold at least double the last limit: those it
+// always can.
+template <typename Unit, typename Work, typename FindBound>
 int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_length,
-                   const Unit* text, int text_length, Work work) {
+                   const Unit* text, int text_length, Work work, FindBound find_bound) {
   const int blocks = blocks_of(pattern_length);
   const auto worth_trying = [blocks](int words) {
     return words <= kWidestDiagonalBand &&
            words * kBlockEighthsPerDiagonalWord <= 8 * blocks;
   };
-  int words = diagonal_words_holding(search.excess(), 1);
   // A band of `words` words takes at most that many steps a column; one
   // that narrows, what it took.
   const auto band_steps = [text_length](int words) {
     return std::int64_t{words} * text_length;
   };
+  const auto band_steps_holding = [&band_steps](std::int64_t limit) {
+    return band_steps(diagonal_words_holding(limit, 1));
+  };
+  bool bounded = false;
+  int words = diagonal_words_holding(search.excess(), 1);
   while (worth_trying(words) && search.affords(band_steps(words))) {
-    const int limit = diagonal_band_limit(words);
+    // A band holding the upper bound narrows by it, which is exact.
+    const int limit = static_cast<int>(
+        std::min<std::int64_t>(diagonal_band_limit(words), search.upper()));
     std::int64_t steps = 0;
     const BandOutcome outcome = diagonal_band_of(words, pattern, pattern_length, text,
-                                                 text_length, limit, work, steps);
+                                                 text_length, limit, work, steps, search.route());
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
-    if (search.upper_is_a_pass_bound()) {
+    // The anchors cost a few operations an element, which a pass that the
+    // budget already pays for and that is exact saves.
+    const auto exact_band_paid = [&] {
       const int exact = diagonal_words_holding(search.upper(), words + 1);
-      if (worth_trying(exact) && search.affords(band_steps(exact))) {
-        words = exact;
+      return search.aims_at_upper() && worth_trying(exact) &&
+             search.affords(band_steps(exact));
+    };
+    if (!bounded && !exact_band_paid()) {
+      bounded = true;
+      find_bound();
+    }
+    if (search.aims_at_upper()) {
+      // The band that holds the upper bound, which is exact, once the
+      // budget pays for it; until then the narrowest band whose failure
+      // would let it. An upper bound beyond every band is the passes over
+      // blocks' to take, after such a try when it is a band.
+      const int exact = diagonal_words_holding(search.upper(), words + 1);
+      if (worth_trying(exact)) {
+        words = search.affords(band_steps(exact))
+                    ? exact
+                    : diagonal_words_holding(
+                          search.least_try_before(band_steps(exact), band_steps_holding),
+                          words + 1);
         continue;
       }
+      const std::int64_t exact_steps = block_pass_steps(
+          pattern_length, text_length, search.upper(), text_length);
+      if (search.affords(exact_steps)) return -1;
+      words = diagonal_words_holding(
+          search.least_try_before(exact_steps, band_steps_holding), words + 1);
+      continue;
     }
     const int doubled = diagonal_words_holding(
         std::min<std::int64_t>(2 * std::int64_t{limit} + 1, search.upper()), words + 1);
@@ -280,6 +356,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     }
     words = next;
   }
+  if (!bounded) find_bound();
   return -1;
 }
 
@@ -304,15 +381,13 @@ inline int first_try_slack(int pattern_length) {
 //
 // Longer patterns make passes that narrow and stop early, each at the next
 // limit, the first at what the diagonal bands left or at the short try's
-// limit in whole words, all within the budget. A pass at the upper bound
-// is exact; once a pass has run to its end, the search takes it as soon as
-// the budget can pay for it. A pass whose band would cover more than half
-// of the pattern's blocks gives way to the pass over the whole matrix, at
-// the upper bound, when the budget can pay for it: then it costs less than
-// a try that might fail. Until it can, the search makes the least try
-// whose failure would let the budget pay for it (limit_before_the_whole):
-// the pairs that come to the whole matrix are mostly unrelated, whose
-// tries are cut off within a few hundred columns.
+// limit in whole words, all within the budget; they follow the anchored
+// route (finishing_route.h) when there is one. The search aims at its
+// upper bound, or its band would cover more than half of the pattern's
+// blocks: then the pass is at the upper bound, exact (the whole matrix
+// when nothing better is known), as soon as the budget can pay for it, and
+// until then the least try whose failure would let it
+// (LongPairSearch::least_try_before).
 template <typename Words, typename Work = Uncounted>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory, LongPairSearch& search,
@@ -326,7 +401,7 @@ int block_distance(int pattern_length, int text_length, Words& words,
   };
   const auto pass = [&](std::int64_t limit, PassMode mode) {
     return banded_block_distance(pattern_length, text_length, static_cast<int>(limit), mode,
-                                 words, memory, work);
+                                 words, memory, work, search.route());
   };
   const std::int64_t first_try = search.excess() + first_try_slack(pattern_length);
   if (pattern_length <= kTriesFrom) {
@@ -342,33 +417,16 @@ int block_distance(int pattern_length, int text_length, Words& words,
   const auto band_blocks = [blocks](std::int64_t limit) {
     return std::min(limit / kRowsPerBlock + 2, blocks);
   };
-  // The least limit at which a failed pass would let the budget pay for
-  // the pass over the whole matrix at `upper`, tried from the least one
-  // that proves one word more; else the least next limit. Its failure
-  // proves the distance needs that many words, so the pass over the whole
-  // matrix follows at once: a pair headed for it, as unrelated pairs are,
-  // pays for no more tries than the budget makes it.
-  const auto limit_before_the_whole = [&](std::int64_t upper) {
-    const std::int64_t least = search.least_next_limit();
-    const std::int64_t whole = pass_steps(upper);
-    for (std::int64_t limit = search.words_needed() * kRowsPerBlock - 1; limit < least;
-         limit += kRowsPerBlock) {
-      const std::int64_t steps = pass_steps(limit);
-      if (search.affords(steps) && search.affords_after_failing(limit, steps, whole)) {
-        return limit;
-      }
-    }
-    return least;
-  };
   std::int64_t limit = search.next_limit() > 0 ? search.next_limit()
                                                : whole_words_at_most(first_try + kRowsPerBlock);
   for (;;) {
     const std::int64_t upper = search.upper();
     limit = std::min<std::int64_t>(limit, upper);
-    if (search.upper_is_a_pass_bound() && search.affords(pass_steps(upper))) {
-      limit = upper;
-    } else if (2 * band_blocks(limit) > blocks) {
-      limit = search.affords(pass_steps(upper)) ? upper : limit_before_the_whole(upper);
+    if (search.aims_at_upper() || 2 * band_blocks(limit) > blocks) {
+      const std::int64_t exact = pass_steps(upper);
+      limit = search.affords(exact)
+                  ? upper
+                  : search.least_try_before(exact, [&](std::int64_t limit) { return pass_steps(limit); });
     }
     // Else the widest limit of whole words the budget can pay for, found
     // by halving the gap in words, but never below the least next limit.

@@ -5,6 +5,7 @@
 #include <memory_resource>
 #include <type_traits>
 
+#include "custom_ops/edit_distance/kernel/anchored_bound.h"
 #include "custom_ops/edit_distance/kernel/bit_parallel_blocks.h"
 #include "custom_ops/edit_distance/kernel/block_match_table.h"
 #include "custom_ops/edit_distance/kernel/common_affix.h"
@@ -110,10 +111,14 @@ template <typename Slice, typename Work>
 int slice_distance(const Slice& pattern, const Slice& text, Work work) {
   using Element = typename Slice::Element;
   LongPairSearch search(pattern.size(), text.size());
+  // The alignment of the anchored bound, which the search's passes follow
+  // to tighten their limits.
+  FinishingRoute route(memory::row_memory());
   if constexpr (kMatchesWindows<Element>) {
     if (pattern.size() > kDiagonalBandFrom) {
-      const int distance =
-          diagonal_tries(search, &pattern[0], pattern.size(), &text[0], text.size(), work);
+      const auto find_bound = [&] { bound_by_anchors(pattern, text, search, route, work); };
+      const int distance = diagonal_tries(search, &pattern[0], pattern.size(), &text[0],
+                                          text.size(), work, find_bound);
       if (distance >= 0) return distance;
     }
   }
@@ -124,6 +129,40 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work) {
   } else {
     return equality_distance(pattern, text, work);
   }
+}
+
+// Gives `search` the upper bound of anchored_upper_bound, its gaps measured
+// by this file's own paths within as many word steps as a band of the
+// words the search has proven takes: the search's budget pays for them
+// (docs/design.md).
+template <typename Slice, typename Work>
+void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& search,
+                      FinishingRoute& route, Work work) {
+  std::int64_t gap_steps_taken = 0;
+  // A gap of one word takes a step per element of its longer side; a
+  // longer gap, of at most kExactGapElements, its try and its pass.
+  const auto gap_steps = [](int shorter, int longer) {
+    return shorter <= kSingleWordPatternLength
+               ? std::int64_t{longer}
+               : 2 * std::int64_t{blocks_of(shorter)} * longer;
+  };
+  const auto gap_distance = [&](int p, int p_size, int t, int t_size) {
+    const int shorter = std::min(p_size, t_size);
+    if (shorter <= kSingleWordPatternLength) {
+      work.add(std::max(p_size, t_size) <= kSingleWordPatternLength ? shorter
+                                                                    : std::max(p_size, t_size));
+    }
+    return sides_distance(pattern.slice(p, p_size), text.slice(t, t_size), work);
+  };
+  const std::int64_t gap_steps_left = search.words_needed() * text.size();
+  const AnchoredBound bound = anchored_upper_bound(
+      &pattern[0], pattern.size(), &text[0], text.size(), gap_steps_left,
+      [&](int p, int p_size, int t, int t_size) {
+        gap_steps_taken += gap_steps(std::min(p_size, t_size), std::max(p_size, t_size));
+        return gap_distance(p, p_size, t, t_size);
+      },
+      gap_steps, route, memory::row_memory());
+  search.take_bound(bound, gap_steps_taken, route);
 }
 
 // Bytes: a table of the pattern's bytes for one word, byte ids for blocks.

@@ -27,6 +27,11 @@ class SequenceSlice {
 
   int size() const { return size_; }
 
+  // Elements [begin, begin + size) of this slice.
+  SequenceSlice slice(int begin, int size) const {
+    return SequenceSlice(*sequence_, begin_ + begin, size);
+  }
+
  private:
   const Sequence* sequence_;
   int begin_;

@@ -1,0 +1,357 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory_resource>
+#include <type_traits>
+#include <vector>
+
+#include "custom_ops/edit_distance/kernel/finishing_route.h"
+#include "custom_ops/edit_distance/kernel/search_thresholds.h"
+
+// An upper bound of a long pair's distance from one alignment that is
+// cheap to find: the runs of equal elements that grow from windows found
+// exactly once in each side, chained in an order both sides share (the
+// longest such chain), with what lies between two runs (a gap) paid for by
+// its exact distance when its shorter side is short, else by its longer
+// side's length. Revisions of real texts differ in hunks between long
+// common stretches, so the bound mostly lies within a few per cent of the
+// distance; the search (long_pair_search.h) takes it as the limit of an
+// exact pass. It is a bound whatever the texts are: texts with no common
+// window give the longer text's length, which the search knew already.
+//
+// Its cost is linear in the texts, whatever they hold: one scan of each
+// side for window keys (a few operations an element), a table of at most
+// one key in kAnchorSampleShare windows of the pattern, the chain over at
+// most as many anchors (n log n in their number), one walk of both sides,
+// and the gaps measured exactly, whose word steps the caller counts and
+// bounds (`gap_steps_left`).
+namespace qorv::functor::kernel {
+
+// The elements a window key covers: key = sum of mix(x) << 2t over the
+// last 32 elements x (t = 0 for the last), so the key is a function of the
+// window alone and rolls on with one shift and one add an element.
+inline constexpr int kAnchorWindow = 32;
+// One window in kAnchorSampleShare (those whose key's top bits are zero)
+// is a candidate anchor; as it depends on the window's content alone, both
+// sides pick the same windows where they agree.
+inline constexpr int kAnchorSampleBits = 4;
+// Gaps whose shorter side has at most this many elements are measured
+// exactly, while the caller's steps last: such a gap takes one try and one
+// pass over blocks at most, never the search of long pairs. Longer ones are
+// rare between real hunks, and their longer side bounds them.
+inline constexpr int kExactGapElements = kTriesFrom;
+// Nor is a gap longer than 1 / kGapShareOfText of the text measured: its
+// distance would cost about what the pair's does.
+inline constexpr int kGapShareOfText = 4;
+
+namespace anchors_detail {
+
+inline constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+
+// Shares of a window key by byte value: one table read an element, off the
+// chain of shifts and adds that the key rolls on. A 16-bit unit takes the
+// share of its low byte from the first table and of its high byte from the
+// second.
+struct ByteShares {
+  std::uint64_t low[256];
+  std::uint64_t high[256];
+};
+
+constexpr ByteShares make_byte_shares() {
+  ByteShares shares{};
+  std::uint64_t state = kGolden;
+  // splitmix64: well-spread 64-bit values, fixed for every build.
+  const auto next = [&state] {
+    std::uint64_t z = (state += kGolden);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  for (auto& share : shares.low) share = next();
+  for (auto& share : shares.high) share = next();
+  return shares;
+}
+
+inline constexpr ByteShares kByteShares = make_byte_shares();
+
+template <typename Unit>
+inline std::uint64_t mix(Unit element) {
+  const auto value = static_cast<std::make_unsigned_t<Unit>>(element);
+  if constexpr (sizeof(Unit) == 1) {
+    return kByteShares.low[value];
+  } else {
+    static_assert(sizeof(Unit) == 2, "window keys are made of bytes or 16-bit units");
+    return kByteShares.low[value & 0xFF] ^ kByteShares.high[value >> 8];
+  }
+}
+
+inline bool sampled(std::uint64_t key) { return (key >> (64 - kAnchorSampleBits)) == 0; }
+
+// A window key seen in the pattern: where its window ends in each side,
+// kMany where it ends in more than one place, kNone where nowhere yet.
+struct KeySeen {
+  static constexpr int kNone = -1;
+  static constexpr int kMany = -2;
+  std::uint64_t key = 0;
+  int pattern_end = kNone;
+  int text_end = kNone;
+};
+
+// Open addressing over a power-of-two number of slots, filled to at most
+// half: keys past that are not taken (fewer anchors, a looser bound, never
+// a wrong one), so no content can make a probe run long.
+class KeyTable {
+ public:
+  KeyTable(int most_keys, std::pmr::memory_resource& memory) : slots_(&memory) {
+    std::size_t size = 64;
+    int bits = 6;
+    while (size < 2 * static_cast<std::size_t>(most_keys)) {
+      size *= 2;
+      ++bits;
+    }
+    slots_.resize(size);
+    mask_ = size - 1;
+    shift_ = 64 - bits;
+  }
+
+  // The slot of `key`, a new one when there is room; nullptr when the key
+  // is new and the table full.
+  KeySeen* find_or_add(std::uint64_t key) {
+    for (std::size_t slot = first_slot(key);; slot = (slot + 1) & mask_) {
+      KeySeen& seen = slots_[slot];
+      if (seen.pattern_end == KeySeen::kNone) {
+        if (2 * (used_ + 1) > slots_.size()) return nullptr;
+        ++used_;
+        seen.key = key;
+        return &seen;
+      }
+      if (seen.key == key) return &seen;
+    }
+  }
+
+  // The slot of `key`; nullptr when it was not added.
+  KeySeen* find(std::uint64_t key) {
+    for (std::size_t slot = first_slot(key);; slot = (slot + 1) & mask_) {
+      KeySeen& seen = slots_[slot];
+      if (seen.pattern_end == KeySeen::kNone) return nullptr;
+      if (seen.key == key) return &seen;
+    }
+  }
+
+ private:
+  // Sampled keys share their top bits and carry their last element's
+  // share in their low ones: the slot comes from all of them.
+  std::size_t first_slot(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * kGolden) >> shift_);
+  }
+
+  std::pmr::vector<KeySeen> slots_;
+  std::size_t mask_ = 0;
+  int shift_ = 58;
+  std::size_t used_ = 0;
+};
+
+// Calls `seen(end, key)` for every sampled window of `units`, by the
+// position of its last element. The sampled windows of a stretch are
+// gathered first without a branch, so that the one window in
+// kAnchorSampleShare costs no mispredicted jump.
+template <typename Unit, typename Seen>
+inline void for_each_sampled_window(const Unit* units, int length, Seen seen) {
+  constexpr int kStretch = 1024;
+  int ends[kStretch];
+  std::uint64_t keys[kStretch];
+  std::uint64_t key = 0;
+  for (int i = 0; i < std::min(length, kAnchorWindow - 1); ++i) key = (key << 2) + mix(units[i]);
+  for (int from = kAnchorWindow - 1; from < length; from += kStretch) {
+    const int to = std::min(length, from + kStretch);
+    int found = 0;
+    for (int i = from; i < to; ++i) {
+      key = (key << 2) + mix(units[i]);
+      ends[found] = i;
+      keys[found] = key;
+      found += sampled(key) ? 1 : 0;
+    }
+    for (int k = 0; k < found; ++k) seen(ends[k], keys[k]);
+  }
+}
+
+// How many elements from `a` and `b` on are equal, at most `most`.
+template <typename Unit>
+inline int equal_run(const Unit* a, const Unit* b, int most) {
+  int run = 0;
+  constexpr int kPerWord = static_cast<int>(sizeof(std::uint64_t) / sizeof(Unit));
+  if constexpr (kPerWord > 1) {
+    while (run + kPerWord <= most) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a + run, sizeof x);
+      std::memcpy(&y, b + run, sizeof y);
+      if (x != y) {
+        return run + static_cast<int>(__builtin_ctzll(x ^ y) / (8 * sizeof(Unit)));
+      }
+      run += kPerWord;
+    }
+  }
+  while (run < most && a[run] == b[run]) ++run;
+  return run;
+}
+
+// The positions (pattern, text) where an anchor's window ends.
+struct Anchor {
+  int pattern_end;
+  int text_end;
+};
+
+// The longest chain of `anchors` (given in text order) whose pattern ends
+// rise too: patience sorting with links back. Anchors of a revision mostly
+// come in rising order, and extend the longest chain at once.
+inline std::pmr::vector<Anchor> longest_chain(const std::pmr::vector<Anchor>& anchors,
+                                              std::pmr::memory_resource& memory) {
+  // tail_ends[k]: the least pattern end of a chain of k + 1 anchors, and
+  // tail_of[k] that anchor.
+  std::pmr::vector<int> tail_ends(&memory);
+  std::pmr::vector<int> tail_of(&memory);
+  std::pmr::vector<int> before(anchors.size(), -1, &memory);
+  for (int a = 0; a < static_cast<int>(anchors.size()); ++a) {
+    const int end = anchors[static_cast<std::size_t>(a)].pattern_end;
+    const std::size_t place =
+        !tail_ends.empty() && end > tail_ends.back()
+            ? tail_ends.size()
+            : static_cast<std::size_t>(
+                  std::lower_bound(tail_ends.begin(), tail_ends.end(), end) - tail_ends.begin());
+    if (place > 0) before[static_cast<std::size_t>(a)] = tail_of[place - 1];
+    if (place == tail_ends.size()) {
+      tail_ends.push_back(end);
+      tail_of.push_back(a);
+    } else {
+      tail_ends[place] = end;
+      tail_of[place] = a;
+    }
+  }
+  std::pmr::vector<Anchor> chain(&memory);
+  for (int a = tail_of.empty() ? -1 : tail_of.back(); a >= 0;
+       a = before[static_cast<std::size_t>(a)]) {
+    chain.push_back(anchors[static_cast<std::size_t>(a)]);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+}  // namespace anchors_detail
+
+// An upper bound of a distance and how much of it comes from gaps paid
+// for by their longer side, which may lie far above their distance.
+struct AnchoredBound {
+  std::int64_t bound;
+  std::int64_t unmeasured;
+};
+
+// The upper bound described above for a pattern of `pattern_length` and a
+// text of `text_length` elements. `gap_distance(pattern_begin,
+// pattern_size, text_begin, text_size)` gives a gap's exact distance; it
+// is asked only for gaps of at least one element a side whose shorter side
+// has at most kExactGapElements, and only while the word steps such gaps
+// take, at most blocks_of(shorter) x (1 + (shorter > 64)) x longer steps
+// each, which `gap_steps(shorter, longer)` gives, fit in `gap_steps_left`.
+// The alignment itself is left in `route`, an empty one.
+template <typename Unit, typename GapDistance, typename GapSteps>
+AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, const Unit* text,
+                                  int text_length, std::int64_t gap_steps_left,
+                                  GapDistance gap_distance, GapSteps gap_steps,
+                                  FinishingRoute& route, std::pmr::memory_resource& memory) {
+  using anchors_detail::Anchor;
+  using anchors_detail::KeySeen;
+  const std::int64_t trivial = std::max(pattern_length, text_length);
+  if (pattern_length < kAnchorWindow || text_length < kAnchorWindow) return {trivial, trivial};
+
+  // Keys of the pattern's sampled windows, then where each ends in the
+  // text, the text's windows kept in text order.
+  anchors_detail::KeyTable table((pattern_length >> kAnchorSampleBits) + 64, memory);
+  anchors_detail::for_each_sampled_window(pattern, pattern_length,
+                                          [&table](int end, std::uint64_t key) {
+                                            KeySeen* seen = table.find_or_add(key);
+                                            if (seen == nullptr) return;
+                                            seen->pattern_end = seen->pattern_end == KeySeen::kNone
+                                                                    ? end
+                                                                    : KeySeen::kMany;
+                                          });
+  struct Candidate {
+    const KeySeen* seen;
+    int text_end;
+  };
+  std::pmr::vector<Candidate> candidates(&memory);
+  anchors_detail::for_each_sampled_window(
+      text, text_length, [&table, &candidates](int end, std::uint64_t key) {
+        KeySeen* seen = table.find(key);
+        if (seen == nullptr || seen->pattern_end == KeySeen::kMany) return;
+        seen->text_end = seen->text_end == KeySeen::kNone ? end : KeySeen::kMany;
+        candidates.push_back({seen, end});
+      });
+  // Anchors, in text order: windows found once in each side, and equal
+  // there (a key may stand for two windows).
+  std::pmr::vector<Anchor> anchors(&memory);
+  for (const Candidate& candidate : candidates) {
+    if (candidate.seen->text_end != candidate.text_end) continue;
+    const int pattern_end = candidate.seen->pattern_end;
+    if (std::equal(pattern + pattern_end - kAnchorWindow + 1, pattern + pattern_end + 1,
+                   text + candidate.text_end - kAnchorWindow + 1)) {
+      anchors.push_back({pattern_end, candidate.text_end});
+    }
+  }
+  const std::pmr::vector<Anchor> chain = anchors_detail::longest_chain(anchors, memory);
+
+  // The walk: (matched_p, matched_t) is where the last run ended; each
+  // anchor's run grows back into its gap and on past its window.
+  std::int64_t bound = 0;
+  std::int64_t unmeasured = 0;
+  const auto pay_gap = [&](int p, int p_size, int t, int t_size) {
+    const int shorter = std::min(p_size, t_size);
+    const int longer = std::max(p_size, t_size);
+    if (shorter == 0) {
+      bound += longer;
+      return;
+    }
+    if (shorter <= kExactGapElements && std::int64_t{longer} * kGapShareOfText <= text_length) {
+      const std::int64_t steps = gap_steps(shorter, longer);
+      if (steps <= gap_steps_left) {
+        gap_steps_left -= steps;
+        bound += gap_distance(p, p_size, t, t_size);
+        return;
+      }
+    }
+    bound += longer;
+    unmeasured += longer;
+  };
+  int matched_p = 0;
+  int matched_t = 0;
+  for (const Anchor& anchor : chain) {
+    // The window's start, moved along its diagonal past what the last run
+    // matched.
+    int p = anchor.pattern_end - kAnchorWindow + 1;
+    int t = anchor.text_end - kAnchorWindow + 1;
+    const int overlap = std::max({matched_p - p, matched_t - t, 0});
+    p += overlap;
+    t += overlap;
+    if (p > anchor.pattern_end) continue;
+    while (p > matched_p && t > matched_t && pattern[p - 1] == text[t - 1]) {
+      --p;
+      --t;
+    }
+    pay_gap(matched_p, p - matched_p, matched_t, t - matched_t);
+    const int run = anchors_detail::equal_run(pattern + p, text + t,
+                                              std::min(pattern_length - p, text_length - t));
+    route.add_run(p, t, run, bound);
+    p += run;
+    t += run;
+    matched_p = p;
+    matched_t = t;
+  }
+  pay_gap(matched_p, pattern_length - matched_p, matched_t, text_length - matched_t);
+  route.end(pattern_length, text_length, bound);
+  if (bound >= trivial) return {trivial, trivial};
+  return {bound, unmeasured};
+}
+
+}  // namespace qorv::functor::kernel

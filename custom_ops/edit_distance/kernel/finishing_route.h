@@ -1,0 +1,96 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory_resource>
+#include <vector>
+
+// One alignment of a pair, kept as its runs of equal elements, and what
+// finishing along it costs from any of its points. A pass over the matrix
+// bounds the distance from above with it: the true values of two cells
+// (i, j) and (P, T) differ by at most |i - P| + |j - T|, since neighbouring
+// cells differ by at most one, so a cell whose value the pass knows to be
+// at most v gives
+//   d <= v + |i - P| + |j - T| + (what the route costs from (P, T) on)
+// for any point (P, T) of the route. A pass whose limit is looser than the
+// route's cost so tightens as it goes: its limit falls to what it has
+// found cheaper than the route so far plus what the route costs after.
+// Cells are (rows, columns) = (pattern elements, text elements) taken.
+namespace qorv::functor::kernel {
+
+class FinishingRoute {
+ public:
+  // A point of the route and what the route costs from it to the end.
+  struct Point {
+    std::int64_t row;
+    std::int64_t column;
+    std::int64_t cost_after;
+  };
+
+  explicit FinishingRoute(std::pmr::memory_resource& memory) : runs_(&memory) {}
+
+  // Adds the next run of `length` equal elements from cell (row, column),
+  // reached at a cost of `cost_before` along the route.
+  void add_run(int row, int column, int length, std::int64_t cost_before) {
+    runs_.push_back({row, column, length, cost_before});
+  }
+  // Ends the route at cell (rows, columns), the matrix's last, reached at a
+  // cost of `cost`, the route's whole cost.
+  void end(int rows, int columns, std::int64_t cost) {
+    runs_.push_back({rows, columns, 0, cost});
+    cost_ = cost;
+  }
+
+  bool empty() const { return runs_.empty(); }
+  std::int64_t cost() const { return cost_; }
+
+  // The route's points nearest `column`: the point in it where a run crosses
+  // the column, else the end of the run before and the start of the run
+  // after. Writes one or two points to `points` and returns how many.
+  int points_near(std::int64_t column, Point points[2]) const {
+    // The first run starting after `column`.
+    const auto after = std::upper_bound(
+        runs_.begin(), runs_.end(), column,
+        [](std::int64_t value, const Run& run) { return value < run.column; });
+    int count = 0;
+    if (after != runs_.begin()) {
+      const Run& before = *(after - 1);
+      const std::int64_t into = std::min<std::int64_t>(column - before.column, before.length);
+      points[count++] = {before.row + into, before.column + into, cost_ - before.cost_before};
+      if (into == column - before.column) return count;
+    } else {
+      points[count++] = {0, 0, cost_};
+    }
+    if (after != runs_.end()) {
+      points[count++] = {after->row, after->column, cost_ - after->cost_before};
+    }
+    return count;
+  }
+
+  // The bound above for a cell (row, column) of value at most `value`,
+  // through the `count` points near its column.
+  static std::int64_t bound_through(std::int64_t row, std::int64_t column, std::int64_t value,
+                                    const Point* points, int count) {
+    std::int64_t best = INT64_MAX;
+    for (int p = 0; p < count; ++p) {
+      const Point& point = points[p];
+      const std::int64_t rows = row > point.row ? row - point.row : point.row - row;
+      const std::int64_t columns =
+          column > point.column ? column - point.column : point.column - column;
+      best = std::min(best, value + rows + columns + point.cost_after);
+    }
+    return best;
+  }
+
+ private:
+  struct Run {
+    int row;
+    int column;
+    int length;
+    std::int64_t cost_before;
+  };
+  std::pmr::vector<Run> runs_;
+  std::int64_t cost_ = 0;
+};
+
+}  // namespace qorv::functor::kernel

@@ -1,0 +1,254 @@
+// The anchored bound of a long pair and the route it leaves: an upper
+// bound of the distance whatever the texts hold, the distance itself where
+// edits lie apart in otherwise distinct text, and a route whose every point
+// bounds the distance from every cell of the matrix; passes that tighten
+// their limits by the route stay exact however loose their limit.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory_resource>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "custom_ops/edit_distance/kernel/anchored_bound.h"
+#include "custom_ops/edit_distance/kernel/path_choice.h"
+#include "gtest/gtest.h"
+#include "support/random_shapes.h"
+#include "support/two_row_edit_distance.h"
+
+namespace {
+
+namespace kernel = qorv::functor::kernel;
+using sorvane_test::two_row_edit_distance;
+
+// The anchored bound of `pattern` against `text`, its gaps measured by the
+// two-row algorithm without limit.
+template <typename Text>
+kernel::AnchoredBound anchored(const Text& pattern, const Text& text,
+                               kernel::FinishingRoute& route) {
+  return kernel::anchored_upper_bound(
+      pattern.data(), static_cast<int>(pattern.size()), text.data(),
+      static_cast<int>(text.size()), INT64_MAX,
+      [&](int p, int p_size, int t, int t_size) {
+        return two_row_edit_distance(pattern.substr(p, p_size), text.substr(t, t_size));
+      },
+      [](int, int) { return std::int64_t{1}; }, route, *std::pmr::new_delete_resource());
+}
+
+template <typename Text>
+Text random_text(std::mt19937& random, int length, int first, int kinds) {
+  Text text;
+  for (int i = 0; i < length; ++i) {
+    text.push_back(static_cast<typename Text::value_type>(
+        first + static_cast<int>(random() % static_cast<unsigned>(kinds))));
+  }
+  return text;
+}
+
+template <typename Text>
+void expect_bounds_for_random_shapes(sorvane_test::Alphabet alphabet, std::uint32_t seed) {
+  sorvane_test::RandomShapes<Text> shapes(seed, alphabet);
+  std::mt19937 sizes(seed);
+  for (int c = 0; c < 60; ++c) {
+    const int length = 100 + static_cast<int>(sizes() % 2500);
+    const sorvane_test::ShapedPair<Text> pair =
+        shapes.pair(length, 1 + static_cast<int>(sizes() % 300));
+    SCOPED_TRACE(pair.shape);
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = anchored(pair.original, pair.edited, route);
+    const int distance = two_row_edit_distance(pair.original, pair.edited);
+    EXPECT_GE(bound.bound, distance);
+    EXPECT_LE(bound.unmeasured, bound.bound);
+    const int longer = static_cast<int>(std::max(pair.original.size(), pair.edited.size()));
+    if (bound.bound < longer) {
+      EXPECT_EQ(route.cost(), bound.bound);
+    }
+  }
+}
+
+TEST(AnchoredBound, BoundsTheDistanceOfRandomShapes) {
+  expect_bounds_for_random_shapes<std::string>({'a', 26}, 31);
+  expect_bounds_for_random_shapes<std::string>({'a', 2}, 32);
+  expect_bounds_for_random_shapes<std::u16string>({0x4e00, 3000}, 33);
+}
+
+// Edits at least `spacing` apart in random text of letters, each bringing in
+// an element the text never holds, so each costs one: windows between them
+// anchor every stretch, and each gap is one edit.
+struct SpacedEdits {
+  const char* name;
+  int spacing;
+  int edits;
+};
+
+TEST(AnchoredBound, IsTheDistanceWhereEditsLieApart) {
+  const SpacedEdits cases[] = {
+      {"one edit", 20000, 1},
+      {"every 100 elements", 100, 180},
+      {"every 70 elements", 70, 250},
+      {"every 1,000 elements", 1000, 18},
+  };
+  std::mt19937 random(7);
+  const std::string original = random_text<std::string>(random, 20000, 'a', 26);
+  for (const SpacedEdits& spaced : cases) {
+    SCOPED_TRACE(spaced.name);
+    std::string edited;
+    int made = 0;
+    for (int i = 0; i < static_cast<int>(original.size()); ++i) {
+      const bool edit = made < spaced.edits && i % spaced.spacing == spaced.spacing / 2;
+      if (!edit) {
+        edited.push_back(original[static_cast<std::size_t>(i)]);
+        continue;
+      }
+      switch (made++ % 3) {
+        case 0:  // substitution
+          edited.push_back('#');
+          break;
+        case 1:  // insertion
+          edited.push_back(original[static_cast<std::size_t>(i)]);
+          edited.push_back('#');
+          break;
+        default:  // deletion
+          break;
+      }
+    }
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = anchored(original, edited, route);
+    EXPECT_EQ(bound.bound, spaced.edits);
+    EXPECT_EQ(bound.unmeasured, 0);
+  }
+}
+
+TEST(AnchoredBound, WithoutAWindowInCommonIsTheLongerLength) {
+  std::mt19937 random(9);
+  const std::string a = random_text<std::string>(random, 3000, 'a', 26);
+  const std::string b = random_text<std::string>(random, 3500, 'a', 26);
+  kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+  const kernel::AnchoredBound bound = anchored(a, b, route);
+  EXPECT_EQ(bound.bound, 3500);
+  const std::string short_side = a.substr(0, kernel::kAnchorWindow - 1);
+  kernel::FinishingRoute short_route(*std::pmr::new_delete_resource());
+  EXPECT_EQ(anchored(short_side, b, short_route).bound, 3500);
+}
+
+// The whole matrix of the two-row algorithm, row i holding the cost of the
+// first i pattern elements against the first j text elements in column j.
+template <typename Text>
+std::vector<std::vector<int>> whole_matrix(const Text& pattern, const Text& text) {
+  std::vector<std::vector<int>> cells(pattern.size() + 1,
+                                      std::vector<int>(text.size() + 1));
+  for (std::size_t j = 0; j <= text.size(); ++j) cells[0][j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= pattern.size(); ++i) {
+    cells[i][0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= text.size(); ++j) {
+      cells[i][j] = std::min({cells[i - 1][j] + 1, cells[i][j - 1] + 1,
+                              cells[i - 1][j - 1] + (pattern[i - 1] != text[j - 1])});
+    }
+  }
+  return cells;
+}
+
+// Every cell of the matrix, through the route's points near its column,
+// bounds the distance from above; a point off by one in its row, column or
+// cost breaks this somewhere over these shapes.
+TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
+  sorvane_test::RandomShapes<std::string> shapes(41, {'a', 26});
+  std::mt19937 sizes(41);
+  int routes = 0;
+  for (int c = 0; c < 40; ++c) {
+    const int length = 150 + static_cast<int>(sizes() % 350);
+    const sorvane_test::ShapedPair<std::string> pair =
+        shapes.pair(length, 1 + static_cast<int>(sizes() % 40));
+    SCOPED_TRACE(pair.shape);
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = anchored(pair.original, pair.edited, route);
+    if (route.empty()) continue;
+    ++routes;
+    const auto cells = whole_matrix(pair.original, pair.edited);
+    const int distance = cells.back().back();
+    for (std::size_t j = 0; j <= pair.edited.size(); ++j) {
+      kernel::FinishingRoute::Point points[2];
+      const int count = route.points_near(static_cast<std::int64_t>(j), points);
+      ASSERT_GE(count, 1);
+      std::int64_t least = INT64_MAX;
+      for (std::size_t i = 0; i <= pair.original.size(); ++i) {
+        const std::int64_t through = kernel::FinishingRoute::bound_through(
+            static_cast<std::int64_t>(i), static_cast<std::int64_t>(j), cells[i][j], points,
+            count);
+        ASSERT_GE(through, distance) << "cell " << i << ", " << j;
+        least = std::min(least, through);
+      }
+      // Where a run of the route crosses the column, its cell there is
+      // among them, and gives the route's cost.
+      if (count == 1 && points[0].column == static_cast<std::int64_t>(j)) {
+        ASSERT_LE(least, bound.bound) << "column " << j;
+      }
+    }
+  }
+  EXPECT_GT(routes, 30);
+}
+
+// Passes over blocks and diagonal bands at a limit far above the distance,
+// following the route: exact, and a pass over blocks so tightened takes
+// about the steps of one at the route's own cost.
+TEST(FinishingRoute, PassesThatFollowItStayExactAtLooseLimits) {
+  sorvane_test::RandomShapes<std::string> shapes(51, {'a', 26});
+  std::mt19937 sizes(51);
+  const auto heap = std::pmr::new_delete_resource();
+  for (int c = 0; c < 40; ++c) {
+    const int length = 1200 + static_cast<int>(sizes() % 3000);
+    const sorvane_test::ShapedPair<std::string> pair =
+        shapes.pair(length, 1 + static_cast<int>(sizes() % 500));
+    const bool original_shorter = pair.original.size() <= pair.edited.size();
+    const std::string& pattern = original_shorter ? pair.original : pair.edited;
+    const std::string& text = original_shorter ? pair.edited : pair.original;
+    SCOPED_TRACE(pair.shape);
+    kernel::FinishingRoute route(*heap);
+    const kernel::AnchoredBound bound = anchored(pattern, text, route);
+    if (route.empty()) continue;
+    const int distance = two_row_edit_distance(pattern, text);
+    const int m = static_cast<int>(pattern.size());
+    const int n = static_cast<int>(text.size());
+    const int loose = static_cast<int>(std::min<std::int64_t>(3 * bound.bound + 64, n));
+
+    using Slice = kernel::SequenceSlice<std::string>;
+    const Slice pattern_slice(pattern, 0, m);
+    const kernel::ByteIds ids(pattern_slice);
+    const kernel::DenseTable table(pattern_slice, ids, *heap);
+    kernel::BlockWords words(table, [&](int j) { return ids(text[j]); });
+    std::int64_t loose_steps = 0;
+    EXPECT_EQ(kernel::banded_block_distance(m, n, loose, kernel::PassMode::kNarrowing, words,
+                                            *heap, kernel::StepCount{&loose_steps}, &route)
+                  .distance,
+              distance);
+    std::int64_t untightened_steps = 0;
+    kernel::banded_block_distance(m, n, loose, kernel::PassMode::kNarrowing, words, *heap,
+                                  kernel::StepCount{&untightened_steps});
+    EXPECT_LE(loose_steps, untightened_steps);
+    // Over random letters, whose cells off the alignment cost what their
+    // distance from it says, the pass so tightened takes about the steps
+    // of one at the route's own cost, once its first test, 64 columns in,
+    // has tightened it.
+    if (pair.shape.rfind("random", 0) == 0) {
+      std::int64_t bound_steps = 0;
+      kernel::banded_block_distance(m, n, static_cast<int>(bound.bound),
+                                    kernel::PassMode::kNarrowing, words, *heap,
+                                    kernel::StepCount{&bound_steps});
+      const std::int64_t first_test = 64 * std::int64_t{kernel::blocks_of(m)};
+      EXPECT_LE(loose_steps, bound_steps + bound_steps / 4 + first_test);
+    }
+
+    if (bound.bound <= kernel::diagonal_band_limit(kernel::kWidestDiagonalBand)) {
+      const int band = kernel::diagonal_words_holding(bound.bound, 1);
+      std::int64_t steps = 0;
+      EXPECT_EQ(kernel::diagonal_band_of(band, pattern.data(), m, text.data(), n,
+                                         kernel::diagonal_band_limit(band), kernel::Uncounted{},
+                                         steps, &route)
+                    .distance,
+                distance);
+    }
+  }
+}
+
+}  // namespace
