@@ -1,15 +1,12 @@
-// Long texts, whose distance is sought in bands around the diagonal that
-// widen while it does not fit them (long_pair_search.h): a pattern of at
-// most 1,024 units makes at most one pass over blocks that allows a
-// quarter of its length (32 to 256) beyond the length difference, then an
-// exact one; a longer pattern tries diagonal bands of one word and wider,
-// then passes over blocks that narrow and stop early, each at least twice
-// as wide as the last unless it is exact. Texts of hundreds to thousands
-// of units whose distance lies just below, at and just above one word,
-// that allowance, and twice and four times it, and alignments that run
-// along the edge of a band. Bytes ("latin" and all-ASCII "utf-8") and
-// decoded UTF-8; always the same number as the two-row algorithm, both
-// ways round.
+// Long texts, whose distance is sought in bands around the diagonal of
+// growing limits, the last exact (long_pair_search.h): diagonal bands and
+// passes over 64-row blocks, each of which gives the distance only when it
+// holds it. Texts of hundreds to thousands of units whose distance lies
+// just below, at and just above one word, the first pass's allowance
+// beyond the length difference (first_try_slack), and twice and four
+// times it, and alignments that run along the edge of a band. Bytes
+// ("latin" and all-ASCII "utf-8") and decoded UTF-8; always the same
+// number as the two-row algorithm, both ways round.
 
 #include <algorithm>
 #include <cstdint>

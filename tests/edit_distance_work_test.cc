@@ -1,31 +1,134 @@
 // How much work a long pair takes, counted in word steps (one 64-row word
 // of the matrix advanced by one column), not timed: the count is the same
 // on every machine, so a bound on it holds or fails deterministically.
-// Whatever the placement of its edits, a pair at distance d over texts of
-// n elements must take at most kStepsPerWord x ceil((d + 1) / 64) x n word
-// steps: in proportion to the band its distance needs. One pass over the
-// whole matrix (n / 64 words per column) breaks that bound for every case
-// below, so a search that falls back to it on a wrong guess fails here.
+// Every pair is measured as the search's budget measures it: d its
+// distance, W = ceil((d + 1) / 64) the fewest 64-row words of a band that
+// holds it, and n the longer text's length once the common prefix and
+// suffix are cut, as the kernel cuts them before any search. Whatever the
+// placement of its edits, a pair whose pattern has more than kTriesFrom
+// elements takes at most 6 W n word steps (the budget); the tests print
+// steps / (W n) of the pairs they try, the worst and the geometric mean,
+// and hold them to the bounds below. One pass over the whole matrix (n /
+// 64 words per column) breaks the budget for every case of edits placed
+// every way, so a search that falls back to it on a wrong guess fails
+// there. Shorter patterns cost at most their one try and one pass over
+// their matrix.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <memory_resource>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "gtest/gtest.h"
-#include "support/banded_edit_distance.h"
 #include "support/placed_edits.h"
 #include "support/random_shapes.h"
+#include "support/revision_hunks.h"
+#include "support/whole_matrix_distance.h"
 
 namespace {
 
 namespace kernel = qorv::functor::kernel;
+
+// The lengths of a pair's sides once their common prefix and suffix are
+// cut, as sequence_distance cuts them before any search: the shorter, the
+// pattern of the search, and the longer, its text, whose length is the n
+// of the budget.
+struct CutSides {
+  int pattern;
+  int text;
+};
+
+template <typename Text>
+CutSides cut_sides(const Text& a, const Text& b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && a[prefix] == b[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  return {static_cast<int>(shorter - prefix - suffix),
+          static_cast<int>(std::max(a.size(), b.size()) - prefix - suffix)};
+}
+
+// W: the fewest 64-row words of a band that holds `distance`.
+std::int64_t words_for(int distance) { return (std::int64_t{distance} + 1 + 63) / 64; }
+
+// The word steps of a pair per column per word of the band its distance
+// needs: steps / (W n).
+double steps_per_word(std::int64_t steps, int distance, int n) {
+  return static_cast<double>(steps) / static_cast<double>(words_for(distance) * n);
+}
+
+// The most word steps the search may take for a pair at `distance` whose
+// longer text, once the common ends are cut, has `n` elements: its budget
+// of kBudgetStepsPerWord steps a column for each word the distance needs.
+std::int64_t budget_steps(int distance, int n) {
+  return kernel::kBudgetStepsPerWord * words_for(distance) * n;
+}
+
+// The exact distance of `a` and `b` when it is at most `band`, from the
+// banded bit-parallel pass of the tests' support, which shares no code
+// with the kernel (whole_matrix_distance_test holds it to the two-row
+// algorithm).
+template <typename Text>
+int oracle_distance(sorvane_test::WholeMatrixDistance& oracle, const Text& a, const Text& b,
+                    int band) {
+  using View = std::basic_string_view<typename Text::value_type>;
+  return oracle.banded_distance(View(a), View(b), static_cast<std::size_t>(band));
+}
+
+// steps / (W n) over many pairs: the worst, with the pair it came from,
+// and the geometric mean.
+class StepRatios {
+ public:
+  void add(double ratio, const std::string& pair) {
+    if (count_ == 0 || ratio > worst_) {
+      worst_ = ratio;
+      worst_pair_ = pair;
+    }
+    log_sum_ += std::log(ratio);
+    ++count_;
+  }
+  int count() const { return count_; }
+  double worst() const { return worst_; }
+  const std::string& worst_pair() const { return worst_pair_; }
+  double geometric_mean() const { return count_ == 0 ? 0 : std::exp(log_sum_ / count_); }
+
+  std::string summary() const {
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d pairs, worst %.3f, geometric mean %.3f", count_,
+                  worst_, geometric_mean());
+    return line;
+  }
+
+ private:
+  int count_ = 0;
+  double worst_ = 0;
+  double log_sum_ = 0;
+  std::string worst_pair_;
+};
+
+template <typename Text>
+Text random_text(int n, int first, int kinds, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Text text;
+  for (int i = 0; i < n; ++i) {
+    text.push_back(static_cast<typename Text::value_type>(
+        first + static_cast<int>(random() % static_cast<unsigned>(kinds))));
+  }
+  return text;
+}
 
 // The bound, per word of the band the distance needs, per column: the
 // tries before the last cost at most about as much as the last one, and
@@ -44,17 +147,6 @@ Text edited(const Text& text, int distance, const sorvane_test::Layout& layout,
       [foreign](int) { return foreign; });
 }
 
-template <typename Text>
-Text random_text(int n, int first, int kinds, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Text text;
-  for (int i = 0; i < n; ++i) {
-    text.push_back(static_cast<typename Text::value_type>(
-        first + static_cast<int>(random() % static_cast<unsigned>(kinds))));
-  }
-  return text;
-}
-
 struct Case {
   int length;
   int distance;
@@ -69,6 +161,7 @@ template <typename Text>
 void expect_work_in_proportion_to_the_band(const Text& text,
                                            typename Text::value_type foreign,
                                            const char* kind) {
+  sorvane_test::WholeMatrixDistance oracle;
   for (const Case& c : kCases) {
     const Text original(text.begin(), text.begin() + c.length);
     for (const sorvane_test::Layout& layout : sorvane_test::kLayoutsAnywhere) {
@@ -76,17 +169,16 @@ void expect_work_in_proportion_to_the_band(const Text& text,
       std::int64_t steps = 0;
       const int distance =
           kernel::sequence_distance(original, copy, kernel::StepCount{&steps});
-      const int words = (c.distance + 1 + 63) / 64;
+      const int n = cut_sides(original, copy).text;
       const auto bound = static_cast<std::int64_t>(
-          kStepsPerWord * words * static_cast<double>(c.length));
+          kStepsPerWord * static_cast<double>(words_for(c.distance) * n));
       SCOPED_TRACE(std::string(kind) + ", " + std::to_string(c.length) +
                    " elements, " + std::to_string(c.distance) + " edits " +
                    sorvane_test::layout_name(layout));
       // Foreign elements make every edit cost one, as long as no two
       // edits could be undone together; the oracle says so exactly.
-      EXPECT_EQ(distance, sorvane_test::banded_two_row_edit_distance(
-                              original, copy, c.distance));
-      EXPECT_LE(steps, bound) << steps / c.length << " words per column";
+      EXPECT_EQ(distance, oracle_distance(oracle, original, copy, c.distance));
+      EXPECT_LE(steps, bound) << steps / n << " words per column";
     }
   }
 }
@@ -99,65 +191,274 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
       "ideographs");
 }
 
-// The most word steps the search may take for a pair at distance
-// `distance` whose longer text has `length` elements: its budget of
-// kBudgetStepsPerWord steps a column for each 64-row word the distance
-// needs.
-std::int64_t budget_steps(int distance, int length) {
-  const std::int64_t words = (std::int64_t{distance} + 1 + 63) / 64;
-  return kernel::kBudgetStepsPerWord * words * length;
+// The most word steps a pair whose pattern has `pattern` elements, at most
+// kTriesFrom, over a text of `text` (both once the common ends are cut),
+// may take with the thresholds the library ships with: its one try over
+// blocks, at the length difference plus first_try_slack and made only when
+// its band covers at most half of the pattern, charged as the search
+// charges a pass (block_pass_steps), and one pass over the whole matrix,
+// ceil(pattern / 64) blocks a column. Patterns of one word take no word
+// steps.
+std::int64_t short_pattern_most_steps(int pattern, int text) {
+  const std::int64_t limit = std::int64_t{text} - pattern + kernel::first_try_slack(pattern);
+  const bool tried = limit < text && 2 * (limit + 1) <= pattern;
+  const std::int64_t try_steps =
+      tried ? kernel::block_pass_steps(pattern, text, limit, text) : 0;
+  return try_steps + std::int64_t{(pattern + 63) / 64} * text;
 }
 
-// Random shapes of edits over long pairs, in both encodings, many seeds:
-// the exact distance, from an oracle over the band the shape can need at
-// most, and the work within the budget on every case. Patterns of more
-// than kTriesFrom elements, which search within it; shorter ones make one
-// try and at most one pass over their matrix of at most 16 blocks.
+// Checks the steps of a pair at `distance` against what the search
+// promises for its sides' lengths once the common ends are cut: the budget
+// for a pattern of more than kTriesFrom elements, the try and one pass over
+// the matrix for a shorter one. Whether the pair is one the budget holds,
+// whose steps / (W n) the callers weigh.
+bool expect_promised_steps(std::int64_t steps, int distance, const CutSides& sides) {
+  if (sides.pattern > kernel::kTriesFrom) {
+    EXPECT_LE(steps, budget_steps(distance, sides.text)) << "distance " << distance;
+    return true;
+  }
+  EXPECT_LE(steps, short_pattern_most_steps(sides.pattern, sides.text))
+      << "distance " << distance << ", pattern of " << sides.pattern;
+  return false;
+}
+
+// Bounds on steps / (W n) over random shapes of edits
+// (support/random_shapes.h) whose pattern has more than kTriesFrom
+// elements: on every pair; on every pair of the two shapes that aim at a
+// search that guesses the distance from how fast its bound grows (edits
+// over the first fifth alone, a stretch shifted after the middle); and on
+// the geometric mean over all the pairs of an encoding. Each is the budget
+// for now.
+constexpr double kShapeMostPerPair = 6;
+constexpr double kAimedShapeMostPerPair = 6;
+constexpr double kShapeMostGeometricMean = 6;
+
+// How many pairs of a shape each seed makes, and the longest text: lengths
+// from just past kTriesFrom up to it, about evenly on a log scale.
+struct ShapeCases {
+  sorvane_test::ShapeKind kind;
+  int pairs_per_seed;
+  int longest;
+};
+
+const ShapeCases kShapeCases[] = {
+    {sorvane_test::ShapeKind::kMixed, 120, 24000},
+    {sorvane_test::ShapeKind::kFrontFifthSubstitutions, 20, 24000},
+    // Its distance is a third of the text at most: shorter texts keep the
+    // pairs' cost near the others'.
+    {sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle, 20, 12000},
+};
+
+// Random shapes of edits over long pairs, many seeds: the exact distance,
+// from the oracle over the band the shape can need at most, the work
+// within what the search promises on every pair, and steps / (W n) within
+// the bounds above, reported per shape.
 template <typename Text>
-void expect_every_shape_within_the_budget(sorvane_test::Alphabet alphabet, std::uint32_t seed,
-                                          const char* kind) {
-  sorvane_test::RandomShapes<Text> shapes(seed, alphabet);
-  std::mt19937 sizes(seed + 1);
-  double most_per_word = 0;
-  std::string dearest;
-  for (int c = 0; c < 120; ++c) {
-    // Lengths from just past kTriesFrom to 24,000, about evenly on a log
-    // scale; the edits within what the oracle's band can take quickly.
-    const double scale = static_cast<double>(sizes() % 1000) / 1000.0;
-    const int length = static_cast<int>((kernel::kTriesFrom + 1) *
-                                        std::pow(24000.0 / (kernel::kTriesFrom + 1), scale));
-    const int most_edits = 1 + static_cast<int>(sizes() % static_cast<std::uint32_t>(
-                                                     std::min(1400, 30'000'000 / length)));
-    const sorvane_test::ShapedPair<Text> pair = shapes.pair(length, most_edits);
-    SCOPED_TRACE(std::string(kind) + " case " + std::to_string(c) + ": " + pair.shape);
-    std::int64_t steps = 0;
-    const int distance =
-        kernel::sequence_distance(pair.original, pair.edited, kernel::StepCount{&steps});
-    ASSERT_EQ(distance, sorvane_test::banded_two_row_edit_distance(pair.original, pair.edited,
-                                                                   pair.most_distance));
-    const int longer = static_cast<int>(std::max(pair.original.size(), pair.edited.size()));
-    EXPECT_LE(steps, budget_steps(distance, longer)) << "distance " << distance;
-    const std::int64_t words = (std::int64_t{distance} + 1 + 63) / 64;
-    const double per_word = static_cast<double>(steps) / words / longer;
-    if (per_word > most_per_word) {
-      most_per_word = per_word;
-      dearest = pair.shape + ", distance " + std::to_string(distance);
+void expect_every_shape_within_the_bounds(sorvane_test::Alphabet alphabet,
+                                          const std::vector<std::uint32_t>& seeds,
+                                          const std::string& encoding) {
+  sorvane_test::WholeMatrixDistance oracle;
+  StepRatios all;
+  std::vector<StepRatios> by_kind(std::size(kShapeCases));
+  for (const std::uint32_t seed : seeds) {
+    sorvane_test::RandomShapes<Text> shapes(seed, alphabet);
+    std::mt19937 sizes(seed + 1);
+    for (std::size_t k = 0; k < std::size(kShapeCases); ++k) {
+      const ShapeCases& cases = kShapeCases[k];
+      for (int c = 0; c < cases.pairs_per_seed; ++c) {
+        const double scale = static_cast<double>(sizes() % 1000) / 1000.0;
+        const int length = static_cast<int>(
+            (kernel::kTriesFrom + 1) *
+            std::pow(static_cast<double>(cases.longest) / (kernel::kTriesFrom + 1), scale));
+        const int most_edits = 1 + static_cast<int>(sizes() % static_cast<std::uint32_t>(
+                                                         std::min(1400, 30'000'000 / length)));
+        const sorvane_test::ShapedPair<Text> pair = shapes.pair(length, most_edits, cases.kind);
+        const std::string what = encoding + ", seed " + std::to_string(seed) + ": " + pair.shape;
+        SCOPED_TRACE(what);
+        std::int64_t steps = 0;
+        const int distance =
+            kernel::sequence_distance(pair.original, pair.edited, kernel::StepCount{&steps});
+        ASSERT_EQ(distance, oracle_distance(oracle, pair.original, pair.edited,
+                                            pair.most_distance));
+        const CutSides sides = cut_sides(pair.original, pair.edited);
+        if (!expect_promised_steps(steps, distance, sides)) continue;
+        const double ratio = steps_per_word(steps, distance, sides.text);
+        EXPECT_LE(ratio, cases.kind == sorvane_test::ShapeKind::kMixed
+                             ? kShapeMostPerPair
+                             : std::min(kShapeMostPerPair, kAimedShapeMostPerPair))
+            << "distance " << distance;
+        const std::string pair_name = what + ", distance " + std::to_string(distance);
+        all.add(ratio, pair_name);
+        by_kind[k].add(ratio, pair_name);
+      }
     }
   }
-  std::cout << kind << ", seed " << seed << ": at most " << most_per_word
-            << " word steps per column per word of the distance, for " << dearest << "\n";
+  std::cout << "steps / (W n) of random shapes over " << encoding << ":\n";
+  for (std::size_t k = 0; k < std::size(kShapeCases); ++k) {
+    std::printf("  %-16s %s\n", sorvane_test::shape_kind_name(kShapeCases[k].kind),
+                by_kind[k].summary().c_str());
+    std::cout << "    worst: " << by_kind[k].worst_pair() << "\n";
+  }
+  std::printf("  %-16s %s\n", "all", all.summary().c_str());
+  EXPECT_LE(all.geometric_mean(), kShapeMostGeometricMean);
 }
 
-TEST(LongPairWork, RandomShapesOfLettersStayWithinTheBudget) {
-  for (const std::uint32_t seed : {11u, 12u, 13u}) {
-    expect_every_shape_within_the_budget<std::string>({'a', 26}, seed, "letters");
+TEST(LongPairWork, RandomShapesOfLettersStayWithinTheBounds) {
+  expect_every_shape_within_the_bounds<std::string>({'a', 26}, {11, 12, 13}, "letters");
+}
+
+TEST(LongPairWork, RandomShapesOfIdeographsStayWithinTheBounds) {
+  expect_every_shape_within_the_bounds<std::u16string>({0x4e00, 20000}, {21, 22, 23},
+                                                       "ideographs");
+}
+
+// Bounds on steps / (W n) over revision pairs (support/revision_hunks.h):
+// on every pair, and on the geometric mean over the pairs of an encoding.
+// Each is the budget for now.
+constexpr double kRevisionMostPerPair = 6;
+constexpr double kRevisionMostGeometricMean = 6;
+
+// How many pairs of a base text's length, and the share of it their hunks
+// change. Many short pairs and few long ones, and the longer a pair the
+// smaller the share, so that no pair costs the search's budget and the
+// oracle's band more than a few hundred million word steps.
+struct RevisionCases {
+  int length;
+  int pairs;
+  double least_change;
+  double most_change;
+};
+
+const RevisionCases kRevisionCases[] = {
+    {4096, 32, 0.002, 0.4},       {16384, 16, 0.002, 0.3},
+    {65536, 6, 0.001, 0.06},      {262144, 2, 0.0005, 0.012},
+    {1048576, 1, 0.0005, 0.003},
+};
+
+// Revisions of word-like texts by hunks, half of them with repeated lines:
+// the exact distance from the oracle over the band the hunks can need at
+// most, the work within the budget, and steps / (W n) within the bounds
+// above. Prints a row per pair and the worst and the geometric mean.
+template <typename Text>
+void expect_revisions_within_the_bounds(std::uint32_t first_seed, const std::string& encoding) {
+  sorvane_test::WholeMatrixDistance oracle;
+  StepRatios ratios;
+  std::printf("%-5s %6s %8s %8s %7s %8s %12s\n", "", "seed", "repeats", "n", "d", "d/n",
+              "steps/(W n)");
+  for (std::size_t c = 0; c < std::size(kRevisionCases); ++c) {
+    const RevisionCases& cases = kRevisionCases[c];
+    for (int p = 0; p < cases.pairs; ++p) {
+      const std::uint32_t seed = first_seed + 1000 * static_cast<std::uint32_t>(c) +
+                                 static_cast<std::uint32_t>(p);
+      sorvane_test::RevisionHunks<Text> hunks(seed);
+      const bool repeated_lines = p % 2 == 1;
+      const sorvane_test::RevisionPair<Text> pair = hunks.pair(
+          {cases.length, repeated_lines, cases.least_change, cases.most_change});
+      const std::string what = encoding + ", seed " + std::to_string(seed) + ": " +
+                               pair.description;
+      SCOPED_TRACE(what);
+      std::int64_t steps = 0;
+      const int distance =
+          kernel::sequence_distance(pair.base, pair.revision, kernel::StepCount{&steps});
+      ASSERT_EQ(distance,
+                oracle_distance(oracle, pair.base, pair.revision, pair.most_distance));
+      const CutSides sides = cut_sides(pair.base, pair.revision);
+      const bool searched = expect_promised_steps(steps, distance, sides);
+      const double ratio = steps_per_word(steps, distance, sides.text);
+      std::printf("%-5s %6u %8s %8d %7d %7.2f%% %12.3f%s\n", encoding.c_str(), seed,
+                  repeated_lines ? "yes" : "no", sides.text, distance,
+                  100.0 * distance / sides.text, ratio,
+                  searched ? "" : "  (pattern of at most kTriesFrom, not counted)");
+      if (!searched) continue;
+      EXPECT_LE(ratio, kRevisionMostPerPair) << "distance " << distance;
+      ratios.add(ratio, what + ", distance " + std::to_string(distance));
+    }
+  }
+  std::printf("steps / (W n) of revisions over %s: %s\n  worst: %s\n", encoding.c_str(),
+              ratios.summary().c_str(), ratios.worst_pair().c_str());
+  EXPECT_LE(ratios.geometric_mean(), kRevisionMostGeometricMean);
+}
+
+TEST(LongPairWork, RevisionsOfBytesStayWithinTheBounds) {
+  expect_revisions_within_the_bounds<std::string>(100, "bytes");
+}
+
+TEST(LongPairWork, RevisionsOf16BitUnitsStayWithinTheBounds) {
+  expect_revisions_within_the_bounds<std::u16string>(200, "units");
+}
+
+// Patterns of 65 to kTriesFrom elements, with the thresholds the library
+// ships with, take at most their one try and one pass over their matrix
+// (short_pattern_most_steps): random shapes of every kind, and unrelated
+// pairs, whose try fails and whose pass covers the whole matrix, in both
+// encodings.
+template <typename Text>
+void expect_short_patterns_within_their_bound(sorvane_test::Alphabet alphabet,
+                                              std::uint32_t seed, const std::string& encoding) {
+  sorvane_test::WholeMatrixDistance oracle;
+  sorvane_test::RandomShapes<Text> shapes(seed, alphabet);
+  std::mt19937 sizes(seed + 1);
+  const auto length_at_random = [&sizes] {
+    return 65 + static_cast<int>(sizes() % static_cast<std::uint32_t>(kernel::kTriesFrom - 64));
+  };
+  const auto check = [&](const Text& a, const Text& b, const std::string& what) {
+    SCOPED_TRACE(encoding + ", " + what);
+    std::int64_t steps = 0;
+    const int distance = kernel::sequence_distance(a, b, kernel::StepCount{&steps});
+    using View = std::basic_string_view<typename Text::value_type>;
+    ASSERT_EQ(distance, oracle.distance(View(a), View(b)));
+    const CutSides sides = cut_sides(a, b);
+    ASSERT_LE(sides.pattern, kernel::kTriesFrom);
+    EXPECT_LE(steps, short_pattern_most_steps(sides.pattern, sides.text))
+        << "distance " << distance << ", pattern of " << sides.pattern;
+  };
+  for (const sorvane_test::ShapeKind kind :
+       {sorvane_test::ShapeKind::kMixed, sorvane_test::ShapeKind::kFrontFifthSubstitutions,
+        sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle}) {
+    for (int c = 0; c < 60; ++c) {
+      const int length = length_at_random();
+      const int most_edits = 1 + static_cast<int>(sizes() % static_cast<std::uint32_t>(length / 3));
+      const sorvane_test::ShapedPair<Text> pair = shapes.pair(length, most_edits, kind);
+      check(pair.original, pair.edited, pair.shape);
+    }
+  }
+  for (int c = 0; c < 40; ++c) {
+    const int length = length_at_random();
+    const int longer_by = static_cast<int>(sizes() % 200);
+    const std::uint32_t a_seed = sizes();
+    const std::uint32_t b_seed = sizes();
+    const Text a = random_text<Text>(length, alphabet.first, alphabet.kinds, a_seed);
+    const Text b = random_text<Text>(length + longer_by, alphabet.first, alphabet.kinds, b_seed);
+    check(a, b, "unrelated texts of " + std::to_string(a.size()) + " and " +
+                    std::to_string(b.size()));
   }
 }
 
-TEST(LongPairWork, RandomShapesOfIdeographsStayWithinTheBudget) {
-  for (const std::uint32_t seed : {21u, 22u, 23u}) {
-    expect_every_shape_within_the_budget<std::u16string>({0x4e00, 20000}, seed, "ideographs");
-  }
+TEST(LongPairWork, ShortPatternsTakeAtMostTheirTryAndOnePassOverTheirMatrix) {
+  expect_short_patterns_within_their_bound<std::string>({'a', 26}, 31, "letters");
+  expect_short_patterns_within_their_bound<std::string>({'a', 3}, 32, "three letters");
+  expect_short_patterns_within_their_bound<std::u16string>({0x4e00, 20000}, 33, "ideographs");
+}
+
+// A diagonal band that narrows after a bunch of edits counts the words it
+// steps in each column at the width it has there: fewer than its first
+// width times the columns, and at least one word a column.
+TEST(LongPairWork, ADiagonalBandThatNarrowsCountsTheWordsItSteps) {
+  const std::string pattern = random_text<std::string>(16384, 'a', 26, 7);
+  std::string text = pattern;
+  // 400 substitutions over the first 800 elements.
+  for (int i = 0; i < 400; ++i) text[static_cast<std::size_t>(2 * i + 1)] = 'Z';
+  constexpr int kWords = 8;
+  std::int64_t counted = 0;
+  std::int64_t charged = 0;
+  const kernel::BandOutcome outcome = kernel::diagonal_band_of(
+      kWords, pattern.data(), static_cast<int>(pattern.size()), text.data(),
+      static_cast<int>(text.size()), kernel::diagonal_band_limit(kWords),
+      kernel::StepCount{&counted}, charged);
+  EXPECT_EQ(outcome.distance, 400);
+  EXPECT_EQ(counted, charged);
+  EXPECT_GE(counted, static_cast<std::int64_t>(text.size()));
+  EXPECT_LE(counted, kWords * static_cast<std::int64_t>(text.size()) / 2);
 }
 
 // The search charges a pass over blocks what block_pass_steps gives: the

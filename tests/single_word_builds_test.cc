@@ -2,18 +2,23 @@
 // same tables the library's dispatch picks from, gives the two-row
 // algorithm's distance: each build compiles the compares for its own
 // instruction set, and a build the dispatch would skip here is otherwise
-// never run on this machine.
+// never run on this machine. And the last build of every table that the
+// dispatch picks from runs on any processor.
 
 #include <cstddef>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/single_word_paths.h"
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
 #include "custom_ops/edit_distance/processor/processor_builds.h"
+#include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
 #include "support/two_row_edit_distance.h"
 
@@ -136,19 +141,35 @@ TEST(SingleWordBuildsTest, EveryUnitCompareBuildOnOtherSequencesGivesTheTwoRowDi
   });
 }
 
-// The dispatch runs the first build of each table that the processor has,
-// and so needs the last of every table to run everywhere: the baseline
-// build of the unit compares, the unit tables after the wide compares.
+// The dispatch (processor::picked_build) runs the first build of a table
+// that the processor has, and so needs the last of every table to run
+// everywhere, in a build that takes no instruction beyond the baseline.
+// The five tables it picks from: the unit compares of half a word and of a
+// word, the wide unit compares (the unit tables after them), the decoder,
+// and the diagonal band of each width, for bytes and for 16-bit units.
+template <typename Table>
+void expect_last_runs_everywhere(const Table& table, const char* baseline) {
+  EXPECT_TRUE(table.back().runs_here) << baseline;
+  EXPECT_STREQ(table.back().name, baseline);
+}
+
+template <typename Unit, std::size_t... kWidth>
+void expect_every_diagonal_band_ends_in_scalar(std::index_sequence<kWidth...>) {
+  (expect_last_runs_everywhere(
+       kernel::diagonal_band_builds<kernel::kDiagonalBandWidths[kWidth], Unit>(), "scalar"),
+   ...);
+}
+
 TEST(SingleWordBuildsTest, TheLastBuildOfEachTableRunsEverywhere) {
   using HalfWord = kernel::UnitCompare<char16_t, 16>;
   using Word = kernel::UnitCompare<char16_t, 32>;
-  const auto half_word = kernel::unit_compare_builds<HalfWord, StringSlice>();
-  const auto word = kernel::unit_compare_builds<Word, StringSlice>();
-  EXPECT_TRUE(half_word.back().runs_here);
-  EXPECT_TRUE(word.back().runs_here);
-  const auto wide = kernel::wide_unit_compare_builds<StringSlice>();
-  EXPECT_TRUE(wide.back().runs_here);
-  EXPECT_STREQ(wide.back().name, "unit tables");
+  expect_last_runs_everywhere(kernel::unit_compare_builds<HalfWord, StringSlice>(), "baseline");
+  expect_last_runs_everywhere(kernel::unit_compare_builds<Word, StringSlice>(), "baseline");
+  expect_last_runs_everywhere(kernel::wide_unit_compare_builds<StringSlice>(), "unit tables");
+  expect_last_runs_everywhere(qorv::functor::utf8::decoder_builds(), "scalar");
+  constexpr auto kWidths = std::make_index_sequence<std::size(kernel::kDiagonalBandWidths)>();
+  expect_every_diagonal_band_ends_in_scalar<char>(kWidths);
+  expect_every_diagonal_band_ends_in_scalar<char16_t>(kWidths);
 }
 
 }  // namespace

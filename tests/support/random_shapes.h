@@ -13,9 +13,12 @@ namespace sorvane_test {
 // places; runs of insertions and deletions at random places with any
 // balance, so that the best alignment steps off the diagonal and back at
 // any point; blocks moved any distance in either direction; over random,
-// periodic and repeated text. Each pair comes with the most its distance
-// can be (each edited element costs at most one, a moved block at most
-// twice its length), which bounds the band an exact oracle needs.
+// periodic and repeated text. Two shapes of their own (ShapeKind) aim at
+// a search that guesses the distance from how fast it grows: edits over
+// the first fifth alone, and a long stretch shifted out of place after the
+// middle and back. Each pair comes with the most its distance can be (each
+// edited element costs at most one, a moved block at most twice its
+// length), which bounds the band an exact oracle needs.
 template <typename Text>
 struct ShapedPair {
   Text original;
@@ -30,6 +33,32 @@ struct Alphabet {
   int kinds;
 };
 
+// The shapes a pair's edits may take. Both ends of the last two are always
+// substituted, so that cutting the common ends leaves the whole text to
+// the search.
+enum class ShapeKind {
+  // One to three of clusters, runs of insertions or deletions and moved
+  // blocks, sharing the edits.
+  kMixed,
+  // Substitutions at random places of the first fifth of the text, none
+  // after it but the last element's.
+  kFrontFifthSubstitutions,
+  // A stretch of 8 to 17% of the text's length inserted at 50 to 60% of
+  // it, and a stretch of the same length removed after it, ending before
+  // 99%: the best alignment runs off the diagonal after the middle and
+  // comes back near the end.
+  kStretchShiftedAfterTheMiddle,
+};
+
+inline const char* shape_kind_name(ShapeKind kind) {
+  switch (kind) {
+    case ShapeKind::kMixed: return "mixed";
+    case ShapeKind::kFrontFifthSubstitutions: return "first fifth";
+    case ShapeKind::kStretchShiftedAfterTheMiddle: return "stretch shifted";
+  }
+  return "?";
+}
+
 template <typename Text>
 class RandomShapes {
  public:
@@ -37,12 +66,32 @@ class RandomShapes {
 
   RandomShapes(std::uint32_t seed, Alphabet alphabet) : random_(seed), alphabet_(alphabet) {}
 
-  // A pair over a text of `length` elements whose edits cost at most about
-  // `most_edits`.
-  ShapedPair<Text> pair(int length, int most_edits) {
+  // A pair over a text of `length` elements whose edits take the shape
+  // `kind`: for kMixed and kFrontFifthSubstitutions, edits that cost at
+  // most about `most_edits` (no more than a fifth of the text for the
+  // latter); the stretch shifted costs what its share of the text does.
+  ShapedPair<Text> pair(int length, int most_edits, ShapeKind kind = ShapeKind::kMixed) {
     ShapedPair<Text> pair;
     pair.original = base_text(length, pair.shape);
     pair.edited = pair.original;
+    switch (kind) {
+      case ShapeKind::kMixed:
+        mixed(pair, most_edits);
+        break;
+      case ShapeKind::kFrontFifthSubstitutions:
+        pair.most_distance += front_fifth_substitutions(pair.edited, most_edits, pair.shape);
+        substitute_ends(pair);
+        break;
+      case ShapeKind::kStretchShiftedAfterTheMiddle:
+        pair.most_distance += stretch_shifted(pair.edited, pair.shape);
+        substitute_ends(pair);
+        break;
+    }
+    return pair;
+  }
+
+ private:
+  void mixed(ShapedPair<Text>& pair, int most_edits) {
     int left = std::max(most_edits, 1);
     const int shapes = 1 + below(3);
     for (int s = 0; s < shapes && left > 0; ++s) {
@@ -61,16 +110,17 @@ class RandomShapes {
     }
     // Mostly both ends differ too, so that cutting the common ends leaves
     // the whole pair to the search.
-    if (below(4) != 0 && !pair.edited.empty()) {
-      pair.edited.front() = foreign();
-      pair.edited.back() = foreign();
-      pair.most_distance += 2;
-      pair.shape += ", ends substituted";
-    }
-    return pair;
+    if (below(4) != 0) substitute_ends(pair);
   }
 
- private:
+  void substitute_ends(ShapedPair<Text>& pair) {
+    if (pair.edited.empty()) return;
+    pair.edited.front() = foreign();
+    pair.edited.back() = foreign();
+    pair.most_distance += 2;
+    pair.shape += ", ends substituted";
+  }
+
   int below(int bound) {
     return static_cast<int>(random_() % static_cast<std::uint32_t>(std::max(bound, 1)));
   }
@@ -153,6 +203,39 @@ class RandomShapes {
       spent += size;
     }
     return spent;
+  }
+
+  // Up to `edits` substitutions at random places of the first fifth of
+  // the text, each of a foreign element or a letter.
+  int front_fifth_substitutions(Text& text, int edits, std::string& shape) {
+    const int fifth = static_cast<int>(text.size()) / 5;
+    const int count = std::min(std::max(edits, 1), fifth);
+    for (int e = 0; e < count; ++e) {
+      const auto at = static_cast<std::size_t>(below(fifth));
+      text[at] = below(2) == 0 ? foreign() : letter();
+    }
+    shape += ", " + std::to_string(count) + " substitutions over the first " +
+             std::to_string(fifth);
+    return count;
+  }
+
+  // A stretch of new letters, 8 to 17% of the text's length, inserted at
+  // 50 to 60% of it, and as many elements removed after it, ending before
+  // 99% of the text.
+  int stretch_shifted(Text& text, std::string& shape) {
+    const int size = static_cast<int>(text.size());
+    const int stretch = size * (8 + below(10)) / 100;
+    const int at = size * (50 + below(11)) / 100;
+    const int last_end = size * 99 / 100;
+    const int removed_at = at + below(std::max(last_end - stretch - at, 0) + 1);
+    // Removed first, so that `at` still counts elements of the text.
+    text.erase(text.begin() + removed_at, text.begin() + removed_at + stretch);
+    Text run;
+    for (int i = 0; i < stretch; ++i) run.push_back(letter());
+    text.insert(text.begin() + at, run.begin(), run.end());
+    shape += ", " + std::to_string(stretch) + " inserted at " + std::to_string(at) +
+             " and removed at " + std::to_string(removed_at);
+    return 2 * stretch;
   }
 
   // A block of at most `edits` / 2 elements moved any distance, either way.

@@ -1,15 +1,19 @@
 #pragma once
 
-// The distance by one bit-parallel pass over the whole matrix of a pair,
-// with no band and no early stop: it steps 64-row words of the shorter
-// side down every column of the longer one (the bit-parallel method with
-// carries between words), from a table of match words built for each pair.
-// It takes about n * m / 64 word steps, so it checks pairs of tens of
-// thousands of elements that the two-row algorithm would take minutes
-// over, and the row benchmark sets the library's row of an unrelated pair
-// beside it: the work such a row cannot avoid. It needs nothing from the
-// library.
+// The distance by bit-parallel passes over the matrix of a pair, with no
+// early stop: they step 64-row words of the shorter side down every column
+// of the longer one (the bit-parallel method with carries between words),
+// from a table of match words built for each pair. Over the whole matrix
+// (distance) a pass takes about n * m / 64 word steps, so it checks pairs
+// of tens of thousands of elements that the two-row algorithm would take
+// minutes over, and the row benchmark sets the library's row of an
+// unrelated pair beside it: the work such a row cannot avoid. Over a band
+// of the diagonal (banded_distance) it steps only the words that hold rows
+// within the band of each column, about n * 2 * band / 64 word steps, so
+// it checks pairs of a million elements at a distance of thousands. It
+// needs nothing from the library.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,9 +43,25 @@ class WholeMatrixDistance {
                     std::u16string_view(b_units_));
   }
 
-  // Over bytes or 16-bit units as they are.
+  // Over bytes or 16-bit units as they are, over the whole matrix: a band
+  // as wide as the longer text holds every cell.
   template <typename Unit>
-  int distance(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b);
+  int distance(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b) {
+    return banded_distance(a, b, std::max(a.size(), b.size()));
+  }
+
+  // The same over the cells within `band` of the diagonal (|i - j| <=
+  // band), as banded_two_row_edit_distance (banded_edit_distance.h): the
+  // distance when it is at most `band`, else band + 1. The words of a
+  // column whose rows all lie below the band have not been stepped yet:
+  // they enter it holding rows one more than the row above, and the rows
+  // above the band's top word count as growing by one a column. Both are
+  // upper bounds of the true values, so no value falls below the true one,
+  // and the cells of an alignment of cost at most `band`, which all lie
+  // within it, are exact.
+  template <typename Unit>
+  int banded_distance(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b,
+                      std::size_t band);
 
  private:
   using Word = std::uint64_t;
@@ -101,27 +121,48 @@ class WholeMatrixDistance {
     mv = ph_in & xv;
   }
 
-  // Steps the words of `rows` pattern rows down every column of `text`,
-  // the match words of a text unit from `row_of`; the distance.
+  // Steps the words of `rows` pattern rows that hold rows within `band` of
+  // the diagonal down every column of `text`, the match words of a text
+  // unit from `row_of`; the value of row `rows` in the last column, an
+  // upper bound of the distance that is exact when the distance is at most
+  // `band` (banded_distance). Words enter below the band as it moves down
+  // and leave it above; every word of the matrix is stepped in every
+  // column once `band` reaches the text's length.
   template <typename Unit, typename RowOf>
-  int columns(std::basic_string_view<Unit> text, std::size_t rows,
+  int columns(std::basic_string_view<Unit> text, std::size_t rows, std::size_t band,
               RowOf row_of) {
     const std::size_t words = (rows + kWordBits - 1) / kWordBits;
     column_.assign(words, Deltas{});
-    const std::size_t last_word = words - 1;
-    const std::size_t last_bit = (rows - 1) % kWordBits;
-    int result = static_cast<int>(rows);
-    for (const Unit unit : text) {
-      const auto matches = row_of(unit);
+    // The bottom row of word w, counting the pattern's rows from 1.
+    const auto bottom_row = [rows](std::size_t w) {
+      return std::min((w + 1) * kWordBits, rows);
+    };
+    // The words from `top` to `bottom` hold the band's rows; `value` is
+    // the value of the bottom word's bottom row in the column before.
+    std::size_t top = 0;
+    std::size_t bottom = 0;
+    std::int64_t value = static_cast<std::int64_t>(bottom_row(0));
+    for (std::size_t j = 1; j <= text.size(); ++j) {
+      // Rows max(1, j - band) to min(rows, j + band).
+      const std::size_t first_row = j > band ? j - band : 1;
+      const std::size_t last_row = std::min(rows, j + band);
+      top = std::max(top, (first_row - 1) / kWordBits);
+      const std::size_t entering = (last_row - 1) / kWordBits;
+      if (entering > bottom) {
+        // Rows one more than the row above: the deltas Deltas{} holds.
+        value += static_cast<std::int64_t>(bottom_row(entering) - bottom_row(bottom));
+        bottom = entering;
+      }
+      const auto matches = row_of(text[j - 1]);
       Carry carry;
-      for (std::size_t w = 0; w < last_word; ++w) {
+      for (std::size_t w = top; w < bottom; ++w) {
         step(column_[w].pv, column_[w].mv, matches[w], carry, kWordBits - 1);
       }
-      step(column_[last_word].pv, column_[last_word].mv, matches[last_word],
-           carry, last_bit);
-      result += static_cast<int>(carry.plus) - static_cast<int>(carry.minus);
+      step(column_[bottom].pv, column_[bottom].mv, matches[bottom], carry,
+           (bottom_row(bottom) - 1) % kWordBits);
+      value += static_cast<std::int64_t>(carry.plus) - static_cast<std::int64_t>(carry.minus);
     }
-    return result;
+    return static_cast<int>(value);
   }
 
   // An id for every 16-bit unit: from 1 for the pattern's distinct units
@@ -137,12 +178,15 @@ class WholeMatrixDistance {
 };
 
 template <typename Unit>
-int WholeMatrixDistance::distance(std::basic_string_view<Unit> a,
-                                  std::basic_string_view<Unit> b) {
+int WholeMatrixDistance::banded_distance(std::basic_string_view<Unit> a,
+                                         std::basic_string_view<Unit> b,
+                                         std::size_t band) {
   static_assert(sizeof(Unit) <= 2, "bytes or 16-bit units");
   const auto pattern = a.size() <= b.size() ? a : b;
   const auto text = a.size() <= b.size() ? b : a;
   const std::size_t rows = pattern.size();
+  // Every alignment costs at least the length difference.
+  if (text.size() - rows > band) return static_cast<int>(band) + 1;
   if (rows == 0) return static_cast<int>(text.size());
   const std::size_t words = (rows + kWordBits - 1) / kWordBits;
   std::size_t distinct = 0;
@@ -160,7 +204,7 @@ int WholeMatrixDistance::distance(std::basic_string_view<Unit> a,
     for (std::size_t i = 0; i < rows; ++i) {
       set_bit(ids_[index_of(pattern[i])], i);
     }
-    result = columns(text, rows, [&](Unit unit) {
+    result = columns(text, rows, band, [&](Unit unit) {
       return TableRow{&table_[ids_[index_of(unit)] * words]};
     });
   } else {
@@ -171,14 +215,14 @@ int WholeMatrixDistance::distance(std::basic_string_view<Unit> a,
       set_bit(unit >> 8, i);
       set_bit(256 + (unit & 0xFF), i);
     }
-    result = columns(text, rows, [&](Unit unit) {
+    result = columns(text, rows, band, [&](Unit unit) {
       const std::size_t index = index_of(unit);
       return PlaneRows{&table_[(index >> 8) * words],
                        &table_[(256 + (index & 0xFF)) * words]};
     });
   }
   for (const Unit unit : pattern) ids_[index_of(unit)] = 0;
-  return result;
+  return std::min(result, static_cast<int>(std::min<std::size_t>(band, text.size())) + 1);
 }
 
 }  // namespace sorvane_test

@@ -537,8 +537,10 @@ inline int diagonal_words_holding(std::int64_t limit, int from) {
 
 // diagonal_band for a band of `words` words, one of kDiagonalBandWidths,
 // which may narrow as it goes (DiagonalResume), each width going on where
-// the last stopped; its word steps counted in `work` and added to
-// `steps`: every column takes as many as the band has words there.
+// the last stopped. Its word steps are counted where each width takes
+// them, in `work` and in `steps`: the words the band has over the columns
+// that width ran, so a band that narrows counts fewer than its first width
+// times the columns.
 template <typename Unit, typename Work>
 BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
@@ -557,21 +559,22 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
   DiagonalResume resume;
   resume.may_narrow = true;
   resume.route = route;
-  std::int64_t taken = 0;
   int from = 0;
   for (;;) {
     const auto width = std::find(std::begin(kDiagonalBandWidths),
                                  std::end(kDiagonalBandWidths), words);
     const BandOutcome outcome = kPasses[width - std::begin(kDiagonalBandWidths)](
         pattern, pattern_length, text, text_length, limit, resume);
-    if (resume.words == 0) {
-      const int to = outcome.cut_at_column == 0 ? text_length : outcome.cut_at_column;
-      taken += std::int64_t{words} * (to - from);
-      work.add(taken);
-      steps += taken;
-      return outcome;
-    }
-    taken += std::int64_t{words} * (resume.column - from);
+    const bool ended = resume.words == 0;
+    // This width stepped its words over the columns from `from` to where
+    // it narrowed, was cut off or reached the end.
+    const int to = !ended ? resume.column
+                   : outcome.cut_at_column == 0 ? text_length
+                                                : outcome.cut_at_column;
+    const std::int64_t taken = std::int64_t{words} * (to - from);
+    work.add(taken);
+    steps += taken;
+    if (ended) return outcome;
     from = resume.column;
     words = resume.words;
   }
