@@ -120,13 +120,21 @@ TEST(AnchoredBound, IsTheDistanceWhereEditsLieApart) {
   }
 }
 
-TEST(AnchoredBound, WithoutAWindowInCommonIsTheLongerLength) {
+// Texts with no window in common, either way round: the diagonal's
+// mismatches and the length difference, or the longer length when a side
+// is shorter than a window.
+TEST(AnchoredBound, WithoutAWindowInCommonIsTheDiagonal) {
   std::mt19937 random(9);
   const std::string a = random_text<std::string>(random, 3000, 'a', 26);
   const std::string b = random_text<std::string>(random, 3500, 'a', 26);
-  kernel::FinishingRoute route(*std::pmr::new_delete_resource());
-  const kernel::AnchoredBound bound = anchored(a, b, route);
-  EXPECT_EQ(bound.bound, 3500);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) mismatches += a[i] != b[i] ? 1 : 0;
+  for (const auto& [first, second] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = anchored(*first, *second, route);
+    EXPECT_EQ(bound.bound, mismatches + 500);
+    EXPECT_EQ(bound.unmeasured, bound.bound);
+  }
   const std::string short_side = a.substr(0, kernel::kAnchorWindow - 1);
   kernel::FinishingRoute short_route(*std::pmr::new_delete_resource());
   EXPECT_EQ(anchored(short_side, b, short_route).bound, 3500);
@@ -179,9 +187,11 @@ TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
         ASSERT_GE(through, distance) << "cell " << i << ", " << j;
         least = std::min(least, through);
       }
-      // Where a run of the route crosses the column, its cell there is
-      // among them, and gives the route's cost.
-      if (count == 1 && points[0].column == static_cast<std::int64_t>(j)) {
+      // Where a run of an anchored route crosses the column, its cell there
+      // is among them, and gives the route's cost (a diagonal route takes
+      // its cost from a segment's start).
+      if (bound.unmeasured < bound.bound && count == 1 &&
+          points[0].column == static_cast<std::int64_t>(j)) {
         ASSERT_LE(least, bound.bound) << "column " << j;
       }
     }

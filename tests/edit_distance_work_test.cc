@@ -227,11 +227,12 @@ bool expect_promised_steps(std::int64_t steps, int distance, const CutSides& sid
 // elements: on every pair; on every pair of the two shapes that aim at a
 // search that guesses the distance from how fast its bound grows (edits
 // over the first fifth alone, a stretch shifted after the middle); and on
-// the geometric mean over all the pairs of an encoding. Each is the budget
-// for now.
-constexpr double kShapeMostPerPair = 6;
-constexpr double kAimedShapeMostPerPair = 6;
-constexpr double kShapeMostGeometricMean = 6;
+// the geometric mean over all the pairs of an encoding. The worst pairs
+// are periodic texts, where no window is found once and the search has no
+// anchored route to follow.
+constexpr double kShapeMostPerPair = 4;
+constexpr double kAimedShapeMostPerPair = 2.5;
+constexpr double kShapeMostGeometricMean = 1.5;
 
 // How many pairs of a shape each seed makes, and the longest text: lengths
 // from just past kTriesFrom up to it, about evenly on a log scale.
@@ -314,9 +315,8 @@ TEST(LongPairWork, RandomShapesOfIdeographsStayWithinTheBounds) {
 
 // Bounds on steps / (W n) over revision pairs (support/revision_hunks.h):
 // on every pair, and on the geometric mean over the pairs of an encoding.
-// Each is the budget for now.
-constexpr double kRevisionMostPerPair = 6;
-constexpr double kRevisionMostGeometricMean = 6;
+constexpr double kRevisionMostPerPair = 1.5;
+constexpr double kRevisionMostGeometricMean = 1.0;
 
 // How many pairs of a base text's length, and the share of it their hunks
 // change. Many short pairs and few long ones, and the longer a pair the

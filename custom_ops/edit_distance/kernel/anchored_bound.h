@@ -239,6 +239,30 @@ inline std::pmr::vector<Anchor> longest_chain(const std::pmr::vector<Anchor>& an
   return chain;
 }
 
+// The alignment that pairs element i of one side with element i of the
+// other and takes the longer side's last elements alone, left in `route` in
+// segments of kRowsPerSegment columns (inside a segment the route's cost
+// from a point is taken as from the segment's start, more than it is):
+// its cost, the mismatches on the diagonal and the length difference.
+// What stays in place between two texts, substitutions above all, keeps
+// it near the distance, which the search cannot tell: it is rough.
+template <typename Unit>
+std::int64_t diagonal_route(const Unit* pattern, int pattern_length, const Unit* text,
+                            int text_length, FinishingRoute& route) {
+  constexpr int kRowsPerSegment = 64;
+  const int paired = std::min(pattern_length, text_length);
+  std::int64_t cost = 0;
+  for (int from = 0; from < paired; from += kRowsPerSegment) {
+    const int length = std::min(kRowsPerSegment, paired - from);
+    route.add_run(from, from, length, cost);
+    for (int i = from; i < from + length; ++i) cost += pattern[i] != text[i] ? 1 : 0;
+  }
+  route.add_run(paired, paired, 0, cost);
+  cost += std::max(pattern_length, text_length) - paired;
+  route.end(pattern_length, text_length, cost);
+  return cost;
+}
+
 }  // namespace anchors_detail
 
 // An upper bound of a distance and how much of it comes from gaps paid
@@ -350,7 +374,14 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
   }
   pay_gap(matched_p, pattern_length - matched_p, matched_t, text_length - matched_t);
   route.end(pattern_length, text_length, bound);
-  if (bound >= trivial) return {trivial, trivial};
+  if (chain.empty() || bound >= trivial) {
+    // No window in common (periodic or unrelated texts): the route is the
+    // diagonal instead, a bound whose whole is rough.
+    route.clear();
+    const std::int64_t diagonal =
+        anchors_detail::diagonal_route(pattern, pattern_length, text, text_length, route);
+    return diagonal < trivial ? AnchoredBound{diagonal, diagonal} : AnchoredBound{trivial, trivial};
+  }
   return {bound, unmeasured};
 }
 

@@ -5,8 +5,9 @@
 #include <memory_resource>
 #include <vector>
 
-// One alignment of a pair, kept as its runs of equal elements, and what
-// finishing along it costs from any of its points. A pass over the matrix
+// One alignment of a pair, kept as its runs down diagonals (of equal
+// elements, for an anchored one), and what finishing along it costs from
+// any of its points. A pass over the matrix
 // bounds the distance from above with it: the true values of two cells
 // (i, j) and (P, T) differ by at most |i - P| + |j - T|, since neighbouring
 // cells differ by at most one, so a cell whose value the pass knows to be
@@ -29,8 +30,10 @@ class FinishingRoute {
 
   explicit FinishingRoute(std::pmr::memory_resource& memory) : runs_(&memory) {}
 
-  // Adds the next run of `length` equal elements from cell (row, column),
-  // reached at a cost of `cost_before` along the route.
+  // Adds the next run of `length` columns from cell (row, column), reached
+  // at a cost of `cost_before` along the route, along which the route goes
+  // down the diagonal: its cost from a point of the run is taken as from
+  // the run's start, the true one when the run's elements are equal.
   void add_run(int row, int column, int length, std::int64_t cost_before) {
     runs_.push_back({row, column, length, cost_before});
   }
@@ -42,6 +45,10 @@ class FinishingRoute {
   }
 
   bool empty() const { return runs_.empty(); }
+  void clear() {
+    runs_.clear();
+    cost_ = 0;
+  }
   std::int64_t cost() const { return cost_; }
 
   // The route's points nearest `column`: the point in it where a run crosses
