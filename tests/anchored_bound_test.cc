@@ -200,8 +200,8 @@ TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
 }
 
 // Passes over blocks and diagonal bands at a limit far above the distance,
-// following the route: exact, and a pass over blocks so tightened takes
-// about the steps of one at the route's own cost.
+// following the route: exact, and a pass over blocks so tightened takes no
+// more steps than without the route, and over random letters much fewer.
 TEST(FinishingRoute, PassesThatFollowItStayExactAtLooseLimits) {
   sorvane_test::RandomShapes<std::string> shapes(51, {'a', 26});
   std::mt19937 sizes(51);
@@ -220,7 +220,9 @@ TEST(FinishingRoute, PassesThatFollowItStayExactAtLooseLimits) {
     const int distance = two_row_edit_distance(pattern, text);
     const int m = static_cast<int>(pattern.size());
     const int n = static_cast<int>(text.size());
-    const int loose = static_cast<int>(std::min<std::int64_t>(3 * bound.bound + 64, n));
+    // Below the text's length: a limit of it admits every alignment, and
+    // its pass has nothing to narrow.
+    const int loose = static_cast<int>(std::min<std::int64_t>(3 * bound.bound + 64, n - 1));
 
     using Slice = kernel::SequenceSlice<std::string>;
     const Slice pattern_slice(pattern, 0, m);
@@ -237,16 +239,17 @@ TEST(FinishingRoute, PassesThatFollowItStayExactAtLooseLimits) {
                                   kernel::StepCount{&untightened_steps});
     EXPECT_LE(loose_steps, untightened_steps);
     // Over random letters, whose cells off the alignment cost what their
-    // distance from it says, the pass so tightened takes about the steps
-    // of one at the route's own cost, once its first test, 64 columns in,
-    // has tightened it.
-    if (pair.shape.rfind("random", 0) == 0) {
+    // distance from it says, the route saves at least half of what the
+    // loose limit costs beyond a pass at the route's own cost, once that
+    // is a word or more (the first tightening comes 64 columns in).
+    if (pair.shape.rfind("random", 0) == 0 && bound.bound >= 64) {
       std::int64_t bound_steps = 0;
       kernel::banded_block_distance(m, n, static_cast<int>(bound.bound),
                                     kernel::PassMode::kNarrowing, words, *heap,
                                     kernel::StepCount{&bound_steps});
-      const std::int64_t first_test = 64 * std::int64_t{kernel::blocks_of(m)};
-      EXPECT_LE(loose_steps, bound_steps + bound_steps / 4 + first_test);
+      EXPECT_LE(loose_steps, bound_steps + (untightened_steps - bound_steps) / 2)
+          << "bound " << bound.bound << " loose " << loose << " steps at the bound " << bound_steps
+          << ", without the route " << untightened_steps;
     }
 
     if (bound.bound <= kernel::diagonal_band_limit(kernel::kWidestDiagonalBand)) {

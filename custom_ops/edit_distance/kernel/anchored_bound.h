@@ -36,7 +36,7 @@ inline constexpr int kAnchorWindow = 32;
 // One window in kAnchorSampleShare (those whose key's top bits are zero)
 // is a candidate anchor; as it depends on the window's content alone, both
 // sides pick the same windows where they agree.
-inline constexpr int kAnchorSampleBits = 4;
+inline constexpr int kAnchorSampleBits = 6;
 // Gaps whose shorter side has at most this many elements are measured
 // exactly, while the caller's steps last: such a gap takes one try and one
 // pass over blocks at most, never the search of long pairs. Longer ones are
@@ -45,6 +45,16 @@ inline constexpr int kExactGapElements = kTriesFrom;
 // Nor is a gap longer than 1 / kGapShareOfText of the text measured: its
 // distance would cost about what the pair's does.
 inline constexpr int kGapShareOfText = 4;
+
+// The bytes anchored_upper_bound takes from its memory for a pair of
+// `elements` elements in all, when the windows sampled come to about their
+// expected share: the samples of both sides (twice that share reserved, 12
+// bytes each), the key table (at most four slots of 16 bytes a pattern
+// sample) and the candidates, anchors and chain (at most 44 bytes a text
+// sample), with room to spare. More samples only take more from it.
+inline std::size_t anchor_scratch_bytes(std::size_t elements) {
+  return elements * 88 / (std::size_t{1} << kAnchorSampleBits) + 8192;
+}
 
 namespace anchors_detail {
 
@@ -83,7 +93,9 @@ inline std::uint64_t mix(Unit element) {
     return kByteShares.low[value];
   } else {
     static_assert(sizeof(Unit) == 2, "window keys are made of bytes or 16-bit units");
-    return kByteShares.low[value & 0xFF] ^ kByteShares.high[value >> 8];
+    // A product's high bits, which the sampling reads, depend on every bit
+    // of the unit; one multiply costs less than two table reads.
+    return (std::uint64_t{value} + 1) * kGolden;
   }
 }
 
@@ -153,34 +165,85 @@ class KeyTable {
   std::size_t used_ = 0;
 };
 
-// Calls `seen(end, key)` for every sampled window of `units`, by the
-// position of its last element. The sampled windows of a stretch are
-// gathered first without a branch, so that the one window in
-// kAnchorSampleShare costs no mispredicted jump.
-template <typename Unit, typename Seen>
-inline void for_each_sampled_window(const Unit* units, int length, Seen seen) {
-  constexpr int kStretch = 1024;
-  int ends[kStretch];
-  std::uint64_t keys[kStretch];
-  std::uint64_t key = 0;
-  for (int i = 0; i < std::min(length, kAnchorWindow - 1); ++i) key = (key << 2) + mix(units[i]);
-  for (int from = kAnchorWindow - 1; from < length; from += kStretch) {
-    const int to = std::min(length, from + kStretch);
-    int found = 0;
-    for (int i = from; i < to; ++i) {
-      key = (key << 2) + mix(units[i]);
-      ends[found] = i;
-      keys[found] = key;
-      found += sampled(key) ? 1 : 0;
-    }
-    for (int k = 0; k < found; ++k) seen(ends[k], keys[k]);
+// The sampled windows of a side: where each ends, and its key.
+struct WindowSamples {
+  explicit WindowSamples(std::pmr::memory_resource& memory) : ends(&memory), keys(&memory) {}
+  void reserve(int samples) {
+    ends.reserve(static_cast<std::size_t>(samples));
+    keys.reserve(static_cast<std::size_t>(samples));
   }
+  std::pmr::vector<int> ends;
+  std::pmr::vector<std::uint64_t> keys;
+};
+
+// The sampled windows of `a` and of `b`, by the position of their last
+// element. The two sides' keys roll on side by side, two chains of
+// shifts and adds that the processor overlaps, and a stretch's samples are
+// gathered without a branch, so that the one window in kAnchorSampleShare
+// costs no mispredicted jump.
+template <typename Unit>
+inline void sample_windows(const Unit* a, int a_length, const Unit* b, int b_length,
+                           WindowSamples& a_samples, WindowSamples& b_samples) {
+  constexpr int kStretch = 1024;
+  struct Stretch {
+    int ends[kStretch];
+    std::uint64_t keys[kStretch];
+    int found = 0;
+    void keep(WindowSamples& samples) {
+      samples.ends.insert(samples.ends.end(), ends, ends + found);
+      samples.keys.insert(samples.keys.end(), keys, keys + found);
+      found = 0;
+    }
+  };
+  Stretch a_stretch;
+  Stretch b_stretch;
+  std::uint64_t a_key = 0;
+  std::uint64_t b_key = 0;
+  const auto roll = [](std::uint64_t& key, Unit element, int end, Stretch& stretch) {
+    key = (key << 2) + mix(element);
+    stretch.ends[stretch.found] = end;
+    stretch.keys[stretch.found] = key;
+    stretch.found += sampled(key) ? 1 : 0;
+  };
+  const int both = std::min(a_length, b_length);
+  for (int i = 0; i < std::min(both, kAnchorWindow - 1); ++i) {
+    a_key = (a_key << 2) + mix(a[i]);
+    b_key = (b_key << 2) + mix(b[i]);
+  }
+  for (int from = kAnchorWindow - 1; from < both; from += kStretch) {
+    const int to = std::min(both, from + kStretch);
+    for (int i = from; i < to; ++i) {
+      roll(a_key, a[i], i, a_stretch);
+      roll(b_key, b[i], i, b_stretch);
+    }
+    a_stretch.keep(a_samples);
+    b_stretch.keep(b_samples);
+  }
+  // The longer side's rest alone.
+  const auto rest = [&](const Unit* units, int length, std::uint64_t key, Stretch& stretch,
+                        WindowSamples& samples) {
+    for (int i = std::max(both, 0); i < std::min(length, kAnchorWindow - 1); ++i) {
+      key = (key << 2) + mix(units[i]);
+    }
+    for (int from = std::max(both, kAnchorWindow - 1); from < length; from += kStretch) {
+      const int to = std::min(length, from + kStretch);
+      for (int i = from; i < to; ++i) roll(key, units[i], i, stretch);
+      stretch.keep(samples);
+    }
+  };
+  rest(a, a_length, a_key, a_stretch, a_samples);
+  rest(b, b_length, b_key, b_stretch, b_samples);
 }
 
 // How many elements from `a` and `b` on are equal, at most `most`.
 template <typename Unit>
 inline int equal_run(const Unit* a, const Unit* b, int most) {
   int run = 0;
+  // Long runs, as between revisions, go 64 elements at a time by memcmp.
+  constexpr int kBlock = 64;
+  while (run + kBlock <= most && std::memcmp(a + run, b + run, kBlock * sizeof(Unit)) == 0) {
+    run += kBlock;
+  }
   constexpr int kPerWord = static_cast<int>(sizeof(std::uint64_t) / sizeof(Unit));
   if constexpr (kPerWord > 1) {
     while (run + kPerWord <= most) {
@@ -213,6 +276,8 @@ inline std::pmr::vector<Anchor> longest_chain(const std::pmr::vector<Anchor>& an
   // tail_of[k] that anchor.
   std::pmr::vector<int> tail_ends(&memory);
   std::pmr::vector<int> tail_of(&memory);
+  tail_ends.reserve(anchors.size());
+  tail_of.reserve(anchors.size());
   std::pmr::vector<int> before(anchors.size(), -1, &memory);
   for (int a = 0; a < static_cast<int>(anchors.size()); ++a) {
     const int end = anchors[static_cast<std::size_t>(a)].pattern_end;
@@ -231,6 +296,7 @@ inline std::pmr::vector<Anchor> longest_chain(const std::pmr::vector<Anchor>& an
     }
   }
   std::pmr::vector<Anchor> chain(&memory);
+  chain.reserve(tail_of.size());
   for (int a = tail_of.empty() ? -1 : tail_of.back(); a >= 0;
        a = before[static_cast<std::size_t>(a)]) {
     chain.push_back(anchors[static_cast<std::size_t>(a)]);
@@ -275,7 +341,7 @@ struct AnchoredBound {
 // The upper bound described above for a pattern of `pattern_length` and a
 // text of `text_length` elements. `gap_distance(pattern_begin,
 // pattern_size, text_begin, text_size)` gives a gap's exact distance; it
-// is asked only for gaps of at least one element a side whose shorter side
+// is asked only for gaps of at least two elements a side whose shorter side
 // has at most kExactGapElements, and only while the word steps such gaps
 // take, at most blocks_of(shorter) x (1 + (shorter > 64)) x longer steps
 // each, which `gap_steps(shorter, longer)` gives, fit in `gap_steps_left`.
@@ -292,30 +358,38 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
 
   // Keys of the pattern's sampled windows, then where each ends in the
   // text, the text's windows kept in text order.
+  anchors_detail::WindowSamples pattern_samples(memory);
+  anchors_detail::WindowSamples text_samples(memory);
+  // Room for about twice the samples content-chosen windows come to, so
+  // that a scan mostly allocates once.
+  pattern_samples.reserve(2 * (pattern_length >> kAnchorSampleBits) + 64);
+  text_samples.reserve(2 * (text_length >> kAnchorSampleBits) + 64);
+  anchors_detail::sample_windows(pattern, pattern_length, text, text_length, pattern_samples,
+                                 text_samples);
   anchors_detail::KeyTable table((pattern_length >> kAnchorSampleBits) + 64, memory);
-  anchors_detail::for_each_sampled_window(pattern, pattern_length,
-                                          [&table](int end, std::uint64_t key) {
-                                            KeySeen* seen = table.find_or_add(key);
-                                            if (seen == nullptr) return;
-                                            seen->pattern_end = seen->pattern_end == KeySeen::kNone
-                                                                    ? end
-                                                                    : KeySeen::kMany;
-                                          });
+  for (std::size_t k = 0; k < pattern_samples.keys.size(); ++k) {
+    KeySeen* seen = table.find_or_add(pattern_samples.keys[k]);
+    if (seen == nullptr) continue;
+    seen->pattern_end =
+        seen->pattern_end == KeySeen::kNone ? pattern_samples.ends[k] : KeySeen::kMany;
+  }
   struct Candidate {
     const KeySeen* seen;
     int text_end;
   };
   std::pmr::vector<Candidate> candidates(&memory);
-  anchors_detail::for_each_sampled_window(
-      text, text_length, [&table, &candidates](int end, std::uint64_t key) {
-        KeySeen* seen = table.find(key);
-        if (seen == nullptr || seen->pattern_end == KeySeen::kMany) return;
-        seen->text_end = seen->text_end == KeySeen::kNone ? end : KeySeen::kMany;
-        candidates.push_back({seen, end});
-      });
+  candidates.reserve(text_samples.keys.size());
+  for (std::size_t k = 0; k < text_samples.keys.size(); ++k) {
+    KeySeen* seen = table.find(text_samples.keys[k]);
+    if (seen == nullptr || seen->pattern_end == KeySeen::kMany) continue;
+    const int end = text_samples.ends[k];
+    seen->text_end = seen->text_end == KeySeen::kNone ? end : KeySeen::kMany;
+    candidates.push_back({seen, end});
+  }
   // Anchors, in text order: windows found once in each side, and equal
   // there (a key may stand for two windows).
   std::pmr::vector<Anchor> anchors(&memory);
+  anchors.reserve(candidates.size());
   for (const Candidate& candidate : candidates) {
     if (candidate.seen->text_end != candidate.text_end) continue;
     const int pattern_end = candidate.seen->pattern_end;
@@ -337,6 +411,14 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
       bound += longer;
       return;
     }
+    if (shorter == 1) {
+      // One element against `longer`: all but one of them cost one, and
+      // that one too unless it equals the single element.
+      const Unit single = p_size == 1 ? pattern[p] : text[t];
+      const Unit* other = p_size == 1 ? text + t : pattern + p;
+      bound += longer - (std::find(other, other + longer, single) != other + longer ? 1 : 0);
+      return;
+    }
     if (shorter <= kExactGapElements && std::int64_t{longer} * kGapShareOfText <= text_length) {
       const std::int64_t steps = gap_steps(shorter, longer);
       if (steps <= gap_steps_left) {
@@ -350,6 +432,7 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
   };
   int matched_p = 0;
   int matched_t = 0;
+  route.reserve(chain.size());
   for (const Anchor& anchor : chain) {
     // The window's start, moved along its diagonal past what the last run
     // matched.
@@ -378,6 +461,7 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
     // No window in common (periodic or unrelated texts): the route is the
     // diagonal instead, a bound whose whole is rough.
     route.clear();
+    route.reserve(static_cast<std::size_t>(std::min(pattern_length, text_length)) / 64 + 2);
     const std::int64_t diagonal =
         anchors_detail::diagonal_route(pattern, pattern_length, text, text_length, route);
     return diagonal < trivial ? AnchoredBound{diagonal, diagonal} : AnchoredBound{trivial, trivial};

@@ -44,6 +44,8 @@ class FinishingRoute {
     cost_ = cost;
   }
 
+  // Room for `runs` runs and the end, so that adding them allocates once.
+  void reserve(std::size_t runs) { runs_.reserve(runs + 1); }
   bool empty() const { return runs_.empty(); }
   void clear() {
     runs_.clear();

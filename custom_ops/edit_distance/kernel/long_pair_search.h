@@ -89,6 +89,22 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // the cut fail that test, and a cut in the first eighth projects nothing,
 // since edits bunched at the start make the first columns grow faster
 // than the rest. The budget caps whatever this gives.
+// What the bound of a pass of `limit` cut off as `outcome` says gained
+// beyond the length difference, when it was cut after the first eighth of
+// the text and grew evenly up to the cut (see next_limit); 0 otherwise.
+inline std::int64_t even_growth(std::int64_t limit, const BandOutcome& outcome,
+                                int pattern_length, int text_length) {
+  const int cut = outcome.cut_at_column;
+  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return 0;
+  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
+  const std::int64_t gained =
+      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
+  const BoundSample& halfway = outcome.halfway;
+  const bool grew_evenly =
+      halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
+  return grew_evenly ? gained : 0;
+}
+
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
@@ -97,14 +113,9 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
       limit < kOneWordMoreBelow) {
     return limit + kRowsPerBlock;
   }
-  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
+  const std::int64_t gained = even_growth(limit, outcome, pattern_length, text_length);
+  if (gained == 0) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t gained =
-      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
-  const BoundSample& halfway = outcome.halfway;
-  const bool grew_evenly =
-      halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
-  if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
   return std::max(std::min(whole_words_at_least(projected),
                            whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
@@ -141,8 +152,25 @@ class LongPairSearch {
     return upper_ < text_length_ &&
            (aims_at_upper_ || (rough_upper_ && upper_ <= kRoughReach * (lower_ + 1)));
   }
+  // The limit of the pass the search aims at: the upper bound, which is
+  // exact; but first, when that bound came from a pass that ran to its end
+  // and lies more than twice above the next doubling, half of it in whole
+  // words. Such a bound lies near twice the distance, where the edits
+  // before the cut of a pass that would have failed are repeated after it,
+  // and a pass at it takes about three times one at the distance: the
+  // half mostly settles, and when it fails, the doubling it is proves what
+  // the budget's bound rests on.
+  std::int64_t aimed_limit() const {
+    if (!upper_from_a_pass_) return upper_;
+    const std::int64_t half = whole_words_at_least(
+        std::max<std::int64_t>(2 * lower_ + 1, upper_ / 2));
+    return 2 * half < upper_ ? half : upper_;
+  }
   // The limit that the next pass takes; 0 before any pass was cut off.
   std::int64_t next_limit() const { return next_limit_; }
+  // Whether the last pass was cut off after the first eighth of the text
+  // with its bound grown evenly, so that the next limit is a projection.
+  bool projects() const { return projects_; }
   // The least limit the next pass may take when the budget cannot pay for
   // the next limit: double the last limit plus one, which the budget can
   // always pay for (docs/design.md), and at least the length difference,
@@ -173,6 +201,7 @@ class LongPairSearch {
     if (!route.empty()) route_ = &route;
     if (anchored.bound < upper_) {
       upper_ = static_cast<int>(anchored.bound);
+      upper_from_a_pass_ = false;
       aims_at_upper_ = anchored.unmeasured * kRoughShare <= anchored.bound;
       rough_upper_ = !aims_at_upper_;
     }
@@ -202,11 +231,13 @@ class LongPairSearch {
       upper_ = outcome.distance;
       aims_at_upper_ = true;
       rough_upper_ = false;
+      upper_from_a_pass_ = true;
     }
     // An upper bound caps the next limit, since the band that holds it is
     // exact; it never widens it.
     next_limit_ = std::min<std::int64_t>(
         kernel::next_limit(limit, outcome, pattern_length_, text_length_), upper_);
+    projects_ = even_growth(limit, outcome, pattern_length_, text_length_) > 0;
     return false;
   }
 
@@ -227,6 +258,8 @@ class LongPairSearch {
   int upper_;
   bool aims_at_upper_ = false;
   bool rough_upper_ = false;
+  bool upper_from_a_pass_ = false;
+  bool projects_ = false;
   const FinishingRoute* route_ = nullptr;
   std::int64_t next_limit_ = 0;
   // Word steps charged so far.
@@ -316,14 +349,20 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     const BandOutcome outcome = diagonal_band_of(words, pattern, pattern_length, text,
                                                  text_length, limit, work, steps, search.route());
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
-    // The anchors cost a few operations an element, which a pass that the
-    // budget already pays for and that is exact saves.
+    // The anchors cost a few operations an element, about what a band of
+    // two to four words does: a pass that the budget already pays for and
+    // that is exact saves them, and so does a projection from edits spread
+    // evenly, which the next band holds.
     const auto exact_band_paid = [&] {
       const int exact = diagonal_words_holding(search.upper(), words + 1);
       return search.aims_at_upper() && worth_trying(exact) &&
              search.affords(band_steps(exact));
     };
-    if (!bounded && !exact_band_paid()) {
+    const auto projection_held = [&] {
+      return search.projects() &&
+             worth_trying(diagonal_words_holding(search.next_limit(), words + 1));
+    };
+    if (!bounded && !exact_band_paid() && !(false && projection_held())) {
       bounded = true;
       find_bound();
     }
@@ -332,7 +371,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
       // budget pays for it; until then the narrowest band whose failure
       // would let it. An upper bound beyond every band is the passes over
       // blocks' to take, after such a try when it is a band.
-      const int exact = diagonal_words_holding(search.upper(), words + 1);
+      const int exact = diagonal_words_holding(search.aimed_limit(), words + 1);
       if (worth_trying(exact)) {
         words = search.affords(band_steps(exact))
                     ? exact
@@ -342,7 +381,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
         continue;
       }
       const std::int64_t exact_steps = block_pass_steps(
-          pattern_length, text_length, search.upper(), text_length);
+          pattern_length, text_length, search.aimed_limit(), text_length);
       if (search.affords(exact_steps)) return -1;
       words = diagonal_words_holding(
           search.least_try_before(exact_steps, band_steps_holding), words + 1);
@@ -423,9 +462,10 @@ int block_distance(int pattern_length, int text_length, Words& words,
     const std::int64_t upper = search.upper();
     limit = std::min<std::int64_t>(limit, upper);
     if (search.aims_at_upper() || 2 * band_blocks(limit) > blocks) {
-      const std::int64_t exact = pass_steps(upper);
+      const std::int64_t aimed = search.aims_at_upper() ? search.aimed_limit() : upper;
+      const std::int64_t exact = pass_steps(aimed);
       limit = search.affords(exact)
-                  ? upper
+                  ? aimed
                   : search.least_try_before(exact, [&](std::int64_t limit) { return pass_steps(limit); });
     }
     // Else the widest limit of whole words the budget can pay for, found
