@@ -30,8 +30,10 @@
 //                       word, else the shorter; the other side is the text,
 //                       read one element per step;
 //   slice_distance      long patterns of bytes or 16-bit units try the
-//                       diagonal bands first (long_pair_search.h), then the
-//                       elements' kind chooses:
+//                       diagonal bands first (long_pair_search.h), with the
+//                       anchored bound once the first has failed
+//                       (bound_by_anchors), then the elements' kind
+//                       chooses:
 //   byte_distance       byte tables for one word, byte ids for blocks;
 //   unit_distance       unit compares or unit tables for one word, the
 //                       byte paths where every unit is below 256, a table
