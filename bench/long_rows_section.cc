@@ -14,7 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "checked_rows.h"
+#include "checked_timing.h"
+#include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "size_limits.h"
@@ -104,7 +105,6 @@ std::vector<TextPair> exact_pairs(RandomTexts& texts, const TextKind& kind,
 // build, with all their samples alternating.
 void time_point(const Builds& builds, PairSize first, const SizePoint& point,
                 RandomTexts& texts, Cells& cells, CheckTally& tally) {
-  const auto all = builds.all();
   const auto& kinds = text_kinds();
   std::fprintf(stderr, "D: %s units%s\n", size_name(first).c_str(),
                point.with_next ? " and one more" : "");
@@ -112,8 +112,7 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
   if (point.with_next) sizes.push_back(first.next());
   // Passes refer to their sets, which stay where a deque puts them.
   std::deque<RowSet> sets;
-  std::vector<Pass> passes;
-  std::vector<CellKey> keys;  // one per pass
+  std::vector<std::pair<CellKey, TimedSet>> timed;
   for (const PairSize size : sizes) {
     for (const PairShape shape : kShapes) {
       // Latin and UTF-8 letters rows take the same pairs.
@@ -127,26 +126,16 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
           tally.by_two_row += static_cast<long>(sets.back().rows.size());
           if (on_letters) letters = &sets.back();
         }
-        const RowSet& set = on_letters ? *letters : sets.back();
-        for (const PluginBuild* build : all) {
-          qorv::IFeatureOP& op = build->op(kinds[k].encoding);
-          const RowResults results = run_rows(op, set);
-          require_expected(results, set,
-                           std::string(kinds[k].name) + ", " +
-                               shape_name(shape) + ", " + size_name(size) +
-                               " units",
-                           build->label());
-          passes.push_back(row_pass(op, set, results.seconds));
-          keys.push_back(key_of(k, shape, size));
-        }
+        timed.push_back({key_of(k, shape, size),
+                         {on_letters ? letters : &sets.back(),
+                          kinds[k].encoding,
+                          std::string(kinds[k].name) + ", " +
+                              shape_name(shape) + ", " + size_name(size) +
+                              " units"}});
       }
     }
   }
-  const std::vector<PassTiming> timings = time_alternating(passes);
-  for (std::size_t p = 0; p < passes.size(); ++p) {
-    std::vector<double>& cell = cells[keys[p]];
-    cell.push_back(timings[p].seconds_per_item * 1e6);
-  }
+  check_and_time(builds, timed, cells);
 }
 
 // "1,024 → 1,025", or "1,024 and 5,120 → 5,121" for texts of two sizes.

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "checked_rows.h"
+#include "checked_timing.h"
 #include "random_texts.h"
+#include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "table_cells.h"
@@ -152,28 +153,21 @@ void time_matrix(const Builds& builds, CheckTally& tally) {
         tally.by_two_row += kPairsPerCell;
       }
     }
-    std::vector<Pass> passes;
+    std::vector<TimedSet> timed;
     for (std::size_t s = 0; s < std::size(kShapes); ++s) {
       for (std::size_t k = 0; k < kKindCount; ++k) {
-        const RowSet& set = sets[s * kKindCount + k];
-        for (const PluginBuild* build : all) {
-          qorv::IFeatureOP& op = build->op(kinds[k].encoding);
-          const RowResults results = run_rows(op, set);
-          require_expected(results, set,
-                           std::string(kinds[k].name) + ", " +
-                               shape_name(kShapes[s]) + ", " +
-                               std::to_string(length) + " units",
-                           build->label());
-          passes.push_back(row_pass(op, set, results.seconds));
-        }
+        timed.push_back({&sets[s * kKindCount + k], kinds[k].encoding,
+                         std::string(kinds[k].name) + ", " +
+                             shape_name(kShapes[s]) + ", " +
+                             std::to_string(length) + " units"});
       }
     }
-    const std::vector<PassTiming> timings = time_alternating(passes);
+    const std::vector<std::vector<double>> micros =
+        checked_micros(builds, timed);
     for (std::size_t s = 0; s < std::size(kShapes); ++s) {
       for (std::size_t k = 0; k < kKindCount; ++k) {
         for (std::size_t b = 0; b < all.size(); ++b) {
-          const std::size_t pass = (s * kKindCount + k) * all.size() + b;
-          cells[b][s][k][l] = timings[pass].seconds_per_item * 1e9;
+          cells[b][s][k][l] = micros[s * kKindCount + k][b] * 1e3;
         }
       }
     }

@@ -20,14 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include "checked_rows.h"
 #include "random_texts.h"
+#include "reference_distances.h"
 #include "round_barrier.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "table_cells.h"
-#include "tests/support/process_memory.h"
 #include "text_kinds.h"
+#include "tests/support/process_memory.h"
 
 namespace row_bench {
 namespace {

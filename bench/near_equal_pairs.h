@@ -4,6 +4,9 @@
 // with edits of one 16-bit unit each, spread evenly or placed anywhere, at
 // a distance known by construction (tests/support/placed_edits.h).
 
+#include <cstddef>
+#include <utility>
+
 #include "random_texts.h"
 #include "tests/support/placed_edits.h"
 
@@ -49,10 +52,14 @@ CodePoints placed_copy(const CodePoints& text, int edits,
 CodePoints spread_edits(const CodePoints& text, int edits,
                         ForeignCharacter foreign);
 
-// The first run of whole characters of `text` that has exactly `units`
-// 16-bit units: from its first character, or from the next when a
-// character of two units would straddle the end. Throws
-// std::invalid_argument when there is none.
+// The run of whole characters of `text` of exactly `units` 16-bit units
+// that starts at text[from] or soonest after it (a character of two units
+// may straddle its end), as [first, end); throws std::invalid_argument when
+// there is none.
+std::pair<std::size_t, std::size_t> run_of_units(const CodePoints& text,
+                                                 std::size_t from, int units);
+
+// That run from the first character on, copied.
 CodePoints first_units(const CodePoints& text, int units);
 
 }  // namespace row_bench

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "checked_rows.h"
 #include "checked_timing.h"
 #include "near_equal_pairs.h"
 #include "near_kinds.h"

@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "checked_rows.h"
 #include "checked_timing.h"
 #include "near_kinds.h"
+#include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "table_cells.h"
 #include "tests/support/whole_matrix_distance.h"

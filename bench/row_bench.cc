@@ -35,6 +35,14 @@ void print_checks(const CheckTally& tally) {
     std::printf(", %s only between the two builds",
                 count(tally.between_builds).c_str());
   }
+  if (tally.by_whole_matrix > 0) {
+    std::printf(", %s against one pass over the whole matrix",
+                count(tally.by_whole_matrix).c_str());
+  }
+  if (tally.by_pass_at_distance > 0) {
+    std::printf(", %s only by one pass at the search's distance",
+                count(tally.by_pass_at_distance).c_str());
+  }
   if (tally.bounds_only > 0) {
     std::printf(", %s only against its bounds",
                 count(tally.bounds_only).c_str());
@@ -101,6 +109,8 @@ int run(const RowBenchOptions& options) {
       time_shaped_edits(builds, long_pair_sizes(options, {65536, 262144}),
                         tally);
     }
+    std::fflush(stdout);
+    if (options.runs('I')) time_revisions(builds, tally);
   } catch (const WrongResult&) {
     throw;
   } catch (const std::exception& error) {

@@ -27,6 +27,8 @@ struct CheckTally {
   long by_construction = 0;  // against a distance known by construction
   long between_builds = 0;   // only between the two builds
   long bounds_only = 0;      // only against 1..length, with no baseline
+  long by_whole_matrix = 0;  // against one pass over the whole matrix
+  long by_pass_at_distance = 0;  // by one pass at the search's distance
 };
 
 // Random pairs of 8 to 1,024 units with about 20% edits, in four kinds of
@@ -75,6 +77,11 @@ void time_shaped_edits(const Builds& builds, const std::vector<int>& sizes,
 // against one pass over the whole matrix of the same pair
 // (tests/support/whole_matrix_distance.h).
 void time_unrelated_against_one_pass(const Builds& builds, CheckTally& tally);
+
+// Revisions of the files and trees of the git checkout the benchmark runs
+// in: the search for each pair's distance d against one pass at d, in time
+// and word steps, beside each build's row.
+void time_revisions(const Builds& builds, CheckTally& tally);
 
 // Rows of mixed lengths on 8 threads: short rows, then long ones of four
 // kinds, mixed and each alone, in time and page faults per long row.

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "unique_symbols.h"
+#include "tests/support/elf_file.h"
 
 namespace row_bench {
 namespace {
@@ -24,6 +24,21 @@ const void* object_base(const void* address) {
     throw std::runtime_error("no loaded object holds " + hex(address));
   }
   return info.dli_fbase;
+}
+
+// The names that `build` defines with STB_GNU_UNIQUE binding (g++'s
+// statics of inline functions and of templates): the loader keeps one
+// object per such name for the whole process, even across libraries loaded
+// with RTLD_LOCAL.
+std::set<std::string> unique_symbol_names(const PluginBuild& build) {
+  std::set<std::string> names;
+  for (const auto& symbol :
+       sorvane_test::ElfFile(build.path()).dynamic_symbols()) {
+    if (symbol.binding == STB_GNU_UNIQUE && symbol.defined) {
+      names.insert(symbol.name);
+    }
+  }
+  return names;
 }
 
 // The base of `build`'s copy, after checking that its creator lies in it.
@@ -46,9 +61,8 @@ std::string require_separate_copies(const PluginBuild& after,
     throw std::runtime_error(after.path() + " and " + before.path() +
                              " are one loaded object");
   }
-  const std::set<std::string> after_unique = unique_symbol_names(after.path());
-  const std::set<std::string> before_unique =
-      unique_symbol_names(before.path());
+  const std::set<std::string> after_unique = unique_symbol_names(after);
+  const std::set<std::string> before_unique = unique_symbol_names(before);
   // Only a name unique in both is merged; count the ones actually shared.
   int in_both = 0;
   std::string shared;

@@ -89,9 +89,20 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
     return within_longest(
         units_in_words(limit.last_within, alphabet.distinct_units + 1));
   }
+  const int rows = plane_table_rows(alphabet);
+  if (limit.measure == LimitMeasure::kSmallAlphabetTableWords) {
+    const int units =
+        units_in_words(limit.last_within, alphabet.distinct_units + 1);
+    // Units not all below 256 take ids only past plane tables.
+    if (alphabet.distinct_units > kSmallAlphabet ||
+        (!alphabet.all_below_256 &&
+         units <= units_in_words(kPlaneTableWordLimit, rows))) {
+      return std::nullopt;
+    }
+    return within_longest(units);
+  }
   // Units all below 256 take byte tables, which have neither limit.
   if (alphabet.all_below_256) return std::nullopt;
-  const int rows = plane_table_rows(alphabet);
   if (limit.measure == LimitMeasure::kPlaneTableWords) {
     return within_longest(units_in_words(limit.last_within, rows));
   }
@@ -121,6 +132,8 @@ const char* measure_name(LimitMeasure measure) {
       return "id-table words";
     case LimitMeasure::kByteTableWords:
       return "byte-table words";
+    case LimitMeasure::kSmallAlphabetTableWords:
+      return "id-table words, at most 64 distinct units";
   }
   return "";
 }
