@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,12 +19,12 @@
 #include <vector>
 
 #include "alternating_samples.h"
-#include "random_texts.h"
 #include "custom_ops/edit_distance/edit_distance.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel_instances.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "framework/feature_value.h"
+#include "random_texts.h"
 #include "tests/support/reference_utf8.h"
 #include "tests/support/two_row_edit_distance.h"
 
@@ -145,24 +146,17 @@ void check_same_results(const Pairs<Text>& pairs, Kernel kernel,
   }
 }
 
-int target_ratio(int length) {
-  switch (length) {
-    case 8: return 3;
-    case 16: return 10;
-    case 32: return 15;
-    case 64: return 30;
-    case 128:
-    case 256: return 25;
-    default: return 40;
-  }
-}
+// The kernel's target against the two-row algorithm, by index in kLengths.
+constexpr int kTargetRatios[] = {3, 10, 15, 30, 25, 25, 40};
+static_assert(std::size(kTargetRatios) == std::size(kLengths));
 
 void letters_table(row_bench::RandomTexts& texts) {
   std::printf(
       "Random letters (26), about 20%% edits: time per pair, bytes\n\n"
       "| length | two-row (ns) | kernel (ns) | ratio | target |\n"
       "|---:|---:|---:|---:|---:|\n");
-  for (const int length : kLengths) {
+  for (std::size_t l = 0; l < std::size(kLengths); ++l) {
+    const int length = kLengths[l];
     const auto pairs =
         convert<std::string>(letter_pairs(texts, length), row_bench::utf8_of);
     const Pairs<std::string_view> views(pairs.begin(), pairs.end());
@@ -173,7 +167,7 @@ void letters_table(row_bench::RandomTexts& texts) {
         {pass_over(views, two_row<std::string_view>),
          pass_over(views, qorv::functor::edit_distance<std::string_view>)});
     std::printf("| %d | %.0f | %.1f | %.1fx | %dx |\n", length, ns[0], ns[1],
-                ns[0] / ns[1], target_ratio(length));
+                ns[0] / ns[1], kTargetRatios[l]);
   }
 }
 

@@ -67,9 +67,9 @@ CodePoints moved_block(const CodePoints& text, ForeignCharacter foreign) {
 // them deletes.
 EditShape runs_shape(const char* name, int distance,
                      std::vector<EditRun> runs) {
-  const bool deletes = std::any_of(runs.begin(), runs.end(), [](const EditRun& run) {
-    return run.kind == EditKind::kDeletion;
-  });
+  const bool deletes = std::any_of(
+      runs.begin(), runs.end(),
+      [](const EditRun& run) { return run.kind == EditKind::kDeletion; });
   return {name, distance,
           [runs](const CodePoints& text, ForeignCharacter foreign) {
             return with_runs(text, runs, foreign);

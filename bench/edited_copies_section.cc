@@ -1,21 +1,18 @@
-// Parts G (its first half) and H of the row benchmark, through one driver:
-// long pairs, a text of n units of each kind of near_kinds.h against
-// copies of it edited at a distance known by construction.
-//   G: d edits placed evenly, bunched at the start, at the end, in the
-//      middle or half at each end, or as insertions early and deletions
-//      late (sorvane_test::kLayoutsAnywhere); each row against T1(n), the
-//      row of the same kind and size with 63 edits placed evenly (the most
-//      that one word of the diagonal band holds), against the same edits
-//      placed evenly, d = 64 against d = 63, and against the baseline.
-//   H: edits in the shapes of edit_shapes.h, each beside the pair of the
-//      same kind, size and distance with its edits placed evenly, and
-//      against the baseline.
+// Parts G (its first half) and H of the row benchmark, through one driver
+// (time_copies): a text of n units of each kind of near_kinds() against
+// copies of it at a distance known by construction, G's edits placed
+// anywhere (sorvane_test::kLayoutsAnywhere), H's in the shapes of
+// edit_shapes.h, each against the same edits placed evenly and against
+// the baseline; G's also against T1(n), the row with 63 edits placed
+// evenly (the most that one word of the diagonal band holds), and d = 64
+// against d = 63.
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,7 +23,6 @@
 #include "checked_timing.h"
 #include "edit_shapes.h"
 #include "near_equal_pairs.h"
-#include "near_kinds.h"
 #include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "table_cells.h"
@@ -69,10 +65,9 @@ std::optional<double> over(std::optional<double> time,
 void require_construction(int found, const CopyVariant& variant,
                           const TextKind& kind, int units) {
   if (found == variant.distance) return;
-  throw std::logic_error(std::string(kind.name) + ", " + count(units) +
-                         " units, " + variant.name +
-                         ": the construction comes to " +
-                         std::to_string(found));
+  throw std::logic_error(
+      std::string(kind.name) + ", " + count(units) + " units, " + variant.name +
+      ": the construction comes to " + std::to_string(found));
 }
 
 // Checks every variant's construction on each source kind with the two-row
@@ -84,8 +79,10 @@ Cells time_copies(const Builds& builds, const std::vector<int>& sizes,
                   unsigned seed, CheckTally& tally) {
   RandomTexts texts(seed);
   const auto& kinds = near_kinds();
-  std::fprintf(stderr, "%c: checking the constructions with the two-row "
-               "algorithm\n", section);
+  std::fprintf(stderr,
+               "%c: checking the constructions with the two-row "
+               "algorithm\n",
+               section);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     if (kinds[k].source != k) continue;
     const TextKind& kind = *kinds[k].kind;
@@ -164,18 +161,10 @@ constexpr int kTwoWordDistance = 64;
 constexpr int kLeastCheckUnits = 4096;
 constexpr std::size_t kLayouts = std::size(sorvane_test::kLayoutsAnywhere);
 
-int words_for(int distance) { return (distance + 1 + 63) / 64; }
-
 // A row's layout of edits, by its index in sorvane_test::kLayoutsAnywhere,
 // whose first places them evenly.
 using LayoutIndex = std::size_t;
 constexpr LayoutIndex kEvenly = 0;
-
-std::vector<LayoutIndex> all_layouts() {
-  std::vector<LayoutIndex> layouts;
-  for (LayoutIndex l = 0; l < kLayouts; ++l) layouts.push_back(l);
-  return layouts;
-}
 
 std::string layout_name(LayoutIndex layout) {
   return sorvane_test::layout_name(sorvane_test::kLayoutsAnywhere[layout]);
@@ -183,8 +172,9 @@ std::string layout_name(LayoutIndex layout) {
 
 // The variant of `distance` edits in `layout`.
 std::size_t placed(int distance, LayoutIndex layout) {
-  const auto at = std::find(std::begin(kDistances), std::end(kDistances),
-                            distance) - std::begin(kDistances);
+  const auto at =
+      std::find(std::begin(kDistances), std::end(kDistances), distance) -
+      std::begin(kDistances);
   return static_cast<std::size_t>(at) * kLayouts + layout;
 }
 
@@ -194,13 +184,15 @@ std::size_t placed(int distance, LayoutIndex layout) {
 std::vector<CopyVariant> placed_variants() {
   std::vector<CopyVariant> variants;
   for (const int distance : kDistances) {
-    for (const LayoutIndex layout : all_layouts()) {
+    for (LayoutIndex layout = 0; layout < kLayouts; ++layout) {
       variants.push_back(
-          {std::to_string(distance) + " edits " + layout_name(layout),
-           distance, std::max(kLeastCheckUnits, 4 * distance), 4 * distance,
-           [distance, layout](const CodePoints& text, ForeignCharacter foreign) {
+          {std::to_string(distance) + " edits " + layout_name(layout), distance,
+           std::max(kLeastCheckUnits, 4 * distance), 4 * distance,
+           [distance, layout](const CodePoints& text,
+                              ForeignCharacter foreign) {
              return placed_copy(text, distance,
-                                sorvane_test::kLayoutsAnywhere[layout], foreign);
+                                sorvane_test::kLayoutsAnywhere[layout],
+                                foreign);
            }});
     }
   }
@@ -276,7 +268,8 @@ void print_ratio_table(const Cells& cells, const std::vector<int>& sizes,
 void print_placed_tables(const Builds& builds, const std::vector<int>& sizes,
                          const Cells& cells) {
   const auto all = builds.all();
-  const std::vector<LayoutIndex> layouts = all_layouts();
+  std::vector<LayoutIndex> layouts(kLayouts);
+  std::iota(layouts.begin(), layouts.end(), 0);
   const auto no_target = [](int) { return std::optional<double>(); };
   for (std::size_t b = 0; b < all.size(); ++b) {
     std::printf("\n%s (`%s`): µs per row (median)\n\n", all[b]->label().c_str(),
@@ -298,7 +291,7 @@ void print_placed_tables(const Builds& builds, const std::vector<int>& sizes,
         return std::pair{placed(kOneWordDistance, kEvenly), std::size_t{0}};
       },
       [](int distance) {
-        return std::optional(kOneWordTarget * words_for(distance));
+        return std::optional(kOneWordTarget * ((distance + 64) / 64));
       });
 
   std::printf(
@@ -320,7 +313,9 @@ void print_placed_tables(const Builds& builds, const std::vector<int>& sizes,
         "in a run)\n\n");
     print_ratio_table(
         cells, sizes, layouts,
-        [](std::size_t variant) { return std::pair{variant, std::size_t{1}}; },
+        [](std::size_t variant) {
+          return std::pair{variant, std::size_t{1}};
+        },
         [](int) { return std::optional(kBaselineTarget); });
   }
 
@@ -331,10 +326,9 @@ void print_placed_tables(const Builds& builds, const std::vector<int>& sizes,
   for (const LayoutIndex layout : layouts) {
     std::printf(" %s |", layout_name(layout).c_str());
   }
-  std::printf(
-      " holds |\n%s",
-      header_rule("|---|---:|", static_cast<int>(layouts.size()), true)
-          .c_str());
+  std::printf(" holds |\n%s",
+              header_rule("|---|---:|", static_cast<int>(layouts.size()), true)
+                  .c_str());
   const auto& kinds = near_kinds();
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     for (const int units : sizes) {
@@ -356,11 +350,10 @@ void print_placed_tables(const Builds& builds, const std::vector<int>& sizes,
 // `distance` edits evenly; variants.size() when there is none.
 std::size_t evenly_at(const std::vector<CopyVariant>& variants, int distance) {
   return static_cast<std::size_t>(
-      std::find_if(variants.begin() + static_cast<long>(edit_shapes().size()),
-                   variants.end(),
-                   [distance](const CopyVariant& v) {
-                     return v.distance == distance;
-                   }) -
+      std::find_if(
+          variants.begin() + static_cast<long>(edit_shapes().size()),
+          variants.end(),
+          [distance](const CopyVariant& v) { return v.distance == distance; }) -
       variants.begin());
 }
 
@@ -379,7 +372,8 @@ std::vector<CopyVariant> shaped_variants() {
     if (evenly_at(variants, d) == variants.size()) {
       variants.push_back(
           {"evenly, d = " + std::to_string(d), d, check_units(d),
-           check_units(d), [d](const CodePoints& text, ForeignCharacter foreign) {
+           check_units(d),
+           [d](const CodePoints& text, ForeignCharacter foreign) {
              return placed_copy(text, d, sorvane_test::kLayoutsAnywhere[0],
                                 foreign);
            }});
@@ -437,14 +431,13 @@ void print_shaped_table(const Builds& builds, const std::vector<int>& sizes,
                         ? ratio_cell(time, even, kStartTarget, within).c_str()
                         : "—");
         if (baseline) {
-          std::printf(
-              " %s | %s |",
-              ratio_cell(time, cell(cells, k, units, s, 1), kBaselineTarget,
-                         within)
-                  .c_str(),
-              ratio_cell(even, cell(cells, k, units, evenly, 1),
-                         kBaselineTarget, within)
-                  .c_str());
+          std::printf(" %s | %s |",
+                      ratio_cell(time, cell(cells, k, units, s, 1),
+                                 kBaselineTarget, within)
+                          .c_str(),
+                      ratio_cell(even, cell(cells, k, units, evenly, 1),
+                                 kBaselineTarget, within)
+                          .c_str());
         }
         std::printf(" %s |\n", holds(within).c_str());
       }
@@ -489,26 +482,22 @@ void time_shaped_edits(const Builds& builds, const std::vector<int>& sizes,
   const Cells cells = time_copies(builds, sizes, variants, 'H', 2029, tally);
   std::printf(
       "\n## H. Long pairs whose edits take other shapes\n\n"
-      "Kinds as in E and G. A pair: a text of n units against a copy with "
-      "its first and last character substituted (no common prefix or "
-      "suffix) and edits of one shape: a block of insertions at 50%% or 45%% "
-      "of the text and a block of as many deletions at 99%%; substitutions "
-      "of every second character from just after the first eighth or from "
-      "13%%; edits bunched at the start as in G; or a block of 64 units "
-      "moved from 30%% to 70%%. Each beside the pair of the same kind, n and "
-      "d with its edits placed evenly as in G. What the edits put in is "
-      "foreign to the text, so each unit of it costs one in any alignment; "
-      "an alignment that pays less for what the copy lacks (the deletions, "
-      "the moved block) would have to match a span of 40%% of the text or "
-      "more against itself shifted, at a far higher cost. Every "
-      "construction is checked against the two-row algorithm on texts of "
-      "max(8,192, 4d) units, the least size a cell is timed on; the pairs "
-      "with deletions or a moved block also within a band of d on every size "
-      "timed; every build's distance on every pair timed. A row that took "
-      "%.1f s or more is sampled 3 times, %.0f s or more once (its checked "
-      "run). The ratio over evenly has a second target for edits bunched at "
-      "the start from d = %d and n = %s on, where the rest of the pair is "
-      "equal.\n",
+      "Kinds, substituted ends and foreign edits as in G, in one shape: a "
+      "block of insertions at 50%% or 45%% of the text and as many deletions "
+      "at 99%%; substitutions of every second character from just after the "
+      "first eighth or from 13%%; edits bunched at the start as in G; or a "
+      "block of 64 units moved from 30%% to 70%%. Each beside the pair of the "
+      "same kind, n and d with its edits placed evenly as in G. An alignment "
+      "that pays less for what the copy lacks (the deletions, the moved "
+      "block) would have to match a span of 40%% of the text or more against "
+      "itself shifted, at a far higher cost. Every construction is checked "
+      "against the two-row algorithm on texts of max(8,192, 4d) units, the "
+      "least size a cell is timed on; the pairs with deletions or a moved "
+      "block also within a band of d on every size timed; every build's "
+      "distance on every pair timed. A row that took %.1f s or more is "
+      "sampled 3 times, %.0f s or more once (its checked run). The ratio "
+      "over evenly has a second target for edits bunched at the start from "
+      "d = %d and n = %s on, where the rest of the pair is equal.\n",
       kSlowSeconds, kVerySlowSeconds, kStartTargetLeastDistance,
       count(kStartTargetLeastUnits).c_str());
   print_shaped_table(builds, sizes, variants, cells);

@@ -97,26 +97,19 @@ void print_comparison(const Cells& cells, std::size_t s) {
   std::printf(
       "\nAfter / before, %s, each cell of the two tables above (Latin in "
       "bold when over 1.05)\n\n"
-      "| units | Latin before (ns) | Latin after (ns) | Latin after / before "
-      "(target <= 1.05) | UTF-8 letters | UTF-8 accented | UTF-8 CJK | "
-      "UTF-8 emoji |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|\n",
+      "| units | Latin letters (target <= 1.05) | UTF-8 letters | UTF-8 "
+      "accented | UTF-8 CJK | UTF-8 emoji |\n"
+      "|---:|---:|---:|---:|---:|---:|\n",
       shape_name(kShapes[s]));
-  const auto& after = cells[0][s];
-  const auto& before = cells[1][s];
   for (std::size_t l = 0; l < std::size(kLengths); ++l) {
-    const auto after_before = [&](std::size_t kind) {
-      return ratio(after[kind][l] / before[kind][l]);
-    };
-    std::printf(
-        "| %d | %s | %s | %s | %s | %s | %s | %s |\n", kLengths[l],
-        figure(before[kLatinKind][l]).c_str(),
-        figure(after[kLatinKind][l]).c_str(),
-        ratio(after[kLatinKind][l] / before[kLatinKind][l], kAfterBeforeTarget)
-            .c_str(),
-        after_before(kUtf8LettersKind).c_str(),
-        after_before(kAccentedKind).c_str(), after_before(kCjkKind).c_str(),
-        after_before(kEmojiKind).c_str());
+    std::printf("| %d |", kLengths[l]);
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+      const double after_before = cells[0][s][k][l] / cells[1][s][k][l];
+      std::printf(" %s |", k == kLatinKind
+                               ? ratio(after_before, kAfterBeforeTarget).c_str()
+                               : ratio(after_before).c_str());
+    }
+    std::printf("\n");
   }
 }
 

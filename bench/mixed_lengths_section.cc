@@ -20,14 +20,15 @@
 #include <utility>
 #include <vector>
 
+#include "alternating_samples.h"
 #include "random_texts.h"
 #include "reference_distances.h"
 #include "round_barrier.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "table_cells.h"
-#include "text_kinds.h"
 #include "tests/support/process_memory.h"
+#include "text_kinds.h"
 
 namespace row_bench {
 namespace {
@@ -237,11 +238,6 @@ struct KindSamples {
   std::vector<double> seconds;
   std::vector<double> faults;
 };
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 void add_round_means(const std::vector<LongRowCost>& costs,
                      std::vector<KindSamples>& kinds) {

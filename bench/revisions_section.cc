@@ -6,18 +6,22 @@
 // word steps, beside the library's row through each build.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "checked_timing.h"
-#include "git_history.h"
 #include "row_bench_sections.h"
 #include "table_cells.h"
 #include "tests/support/one_pass_at_distance.h"
@@ -41,6 +45,49 @@ constexpr std::int64_t kWholeMatrixCells = std::int64_t{1} << 36;
 constexpr double kClassEnds[] = {0.01, 0.05, 0.20, 1e300};
 constexpr const char* kClassNames[] = {"< 1%", "1-5%", "5-20%", "> 20%"};
 
+// What the shell command prints, run in the working directory, whose git
+// checkout gives the pairs; nullopt when it fails. The commands are the
+// benchmark's own, with object names that need no quoting.
+std::optional<std::string> output_of(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"),
+                                             pclose);
+  if (!pipe) return std::nullopt;
+  std::string output;
+  char buffer[1 << 16];
+  for (std::size_t got;
+       (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+    output.append(buffer, got);
+  }
+  if (pclose(pipe.release()) != 0) return std::nullopt;
+  return output;
+}
+
+std::string required(const std::string& command) {
+  std::optional<std::string> output = output_of(command);
+  if (!output) throw std::runtime_error("`" + command + "` failed");
+  return *output;
+}
+
+// The contents of the blobs `names` that are text, in their order.
+std::vector<std::string> texts_of(const std::vector<std::string>& names) {
+  std::vector<std::string> texts;
+  for (const std::string& name : names) {
+    std::string contents = required("git cat-file blob " + name);
+    if (contents.find('\0') == std::string::npos) {
+      texts.push_back(std::move(contents));
+    }
+  }
+  return texts;
+}
+
+// Every text file of the tree at `commit` (such as "HEAD~10"), joined in
+// the order of their paths, as git grep prints them (a file's last line
+// with its line break); nullopt when there is no such commit.
+std::optional<std::string> joined_text_files(const std::string& commit) {
+  return output_of("git grep --no-color -I -h -e '' " + commit +
+                   " 2>/dev/null");
+}
+
 struct RevisionPair {
   PairKind kind;
   std::string what;
@@ -48,16 +95,38 @@ struct RevisionPair {
   std::string newer;
 };
 
+// For every path with at least kLeastRevisions text revisions (the
+// contents that commits other than merges gave it, each differing from the
+// one before), its consecutive revisions and those 5 apart; then the trees.
 std::vector<RevisionPair> revision_pairs() {
+  // Lines ":MODE MODE OLD NEW STATUS<tab>PATH", newest commit first; the
+  // second MODE is 000000 where the commit deleted the file.
+  std::istringstream log(
+      required("git log --no-merges --no-renames --raw --no-abbrev --format="));
+  std::map<std::string, std::vector<std::string>> names;
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string old_mode, mode, old_name, name;
+    fields >> old_mode >> mode >> old_name >> name;
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos && mode.rfind("100", 0) == 0) {
+      names[line.substr(tab + 1)].push_back(name);
+    }
+  }
   std::vector<RevisionPair> pairs;
-  for (const FileRevisions& file : files_with_revisions(kLeastRevisions)) {
+  for (const auto& [path, revisions] : names) {
+    if (static_cast<int>(revisions.size()) < kLeastRevisions) continue;
+    std::vector<std::string> texts =
+        texts_of({revisions.rbegin(), revisions.rend()});
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    if (static_cast<int>(texts.size()) < kLeastRevisions) continue;
     for (const auto& [kind, apart] :
          {std::pair{kConsecutive, 1}, std::pair{kFiveApart, 5}}) {
-      for (std::size_t r = 0; r + apart < file.texts.size(); ++r) {
+      for (std::size_t r = 0; r + apart < texts.size(); ++r) {
         pairs.push_back({kind,
-                         file.path + " " + std::to_string(r + 1) + "→" +
+                         path + " " + std::to_string(r + 1) + "→" +
                              std::to_string(r + 1 + apart),
-                         file.texts[r], file.texts[r + apart]});
+                         texts[r], texts[r + apart]});
       }
     }
   }
@@ -82,11 +151,12 @@ std::pair<View, View> middles(View a, View b) {
   return {middle(a), middle(b)};
 }
 
-// The shorter middle's length.
+// Whether the shorter middle is long enough for the search over long
+// pairs.
 template <typename View>
-int pattern_length(View a, View b) {
-  const auto [a_middle, b_middle] = middles(a, b);
-  return static_cast<int>(std::min(a_middle.size(), b_middle.size()));
+bool reaches_the_search(const std::pair<View, View>& sides) {
+  return std::min(sides.first.size(), sides.second.size()) >
+         static_cast<std::size_t>(kernel::kTriesFrom);
 }
 
 // One pair in one encoding, measured.
@@ -107,28 +177,16 @@ struct Case {
     return std::string(kKindNames[pair->kind]) + ", " + pair->what +
            (encoding == Encoding::kLatin ? ", latin" : ", utf-8");
   }
-  // steps / (W n), W = ceil((d + 1) / 64).
-  double per_band(std::int64_t steps) const {
-    return static_cast<double>(steps) / ((distance + 64) / 64) / text;
-  }
   double d_over_n() const { return static_cast<double>(distance) / text; }
-};
-
-volatile long g_sink = 0;
-
-// A pass of `distance()`, after one run checked to give `expected`.
-template <typename Distance>
-Pass checked_pass(Distance distance, int expected, const std::string& what) {
-  const auto start = std::chrono::steady_clock::now();
-  const int found = distance();
-  const std::chrono::duration<double> took =
-      std::chrono::steady_clock::now() - start;
-  if (found != expected) {
-    throw WrongResult(what + " gives " + std::to_string(found) +
-                      ", the search " + std::to_string(expected));
+  // Search / pass, the after build's row / pass, and the search's and the
+  // pass's steps / (W n), W = ceil((d + 1) / 64).
+  std::array<double, 4> ratios() const {
+    const double band = static_cast<double>((distance + 64) / 64) * text;
+    return {micros[0] / micros[1], micros[2] / micros[1],
+            static_cast<double>(search_steps) / band,
+            static_cast<double>(pass_steps) / band};
   }
-  return {[distance] { g_sink = g_sink + distance(); }, 1, took.count()};
-}
+};
 
 // Measures `c` over `a` and `b`, bytes or decoded units: the search's
 // distance and steps, the pass at it and the checks; then the search, the
@@ -143,21 +201,19 @@ void measure(const Sequence& a, const Sequence& b, const Builds& builds,
       kernel::sequence_distance(a, b, kernel::StepCount{&c.search_steps});
   c.pass = sorvane_test::one_pass_at_distance(a_view, b_view, d,
                                               kernel::StepCount{&c.pass_steps});
-  if (c.pass.distance != d) {
+  const auto require_d = [&c, d](int found, const char* by) {
+    if (found == d) return;
     throw WrongResult(c.what() + ": the search gives " + std::to_string(d) +
-                      ", the pass at it " + std::to_string(c.pass.distance));
-  }
+                      ", " + by + " " + std::to_string(found));
+  };
+  require_d(c.pass.distance, "the pass at it");
   const auto [a_middle, b_middle] = middles(a_view, b_view);
   c.text = static_cast<int>(std::max(a_middle.size(), b_middle.size()));
   if (static_cast<std::int64_t>(std::min(a_middle.size(), b_middle.size())) *
           c.text <=
       kWholeMatrixCells) {
-    const int exact =
-        sorvane_test::WholeMatrixDistance().distance(a_middle, b_middle);
-    if (exact != d) {
-      throw WrongResult(c.what() + ": the search gives " + std::to_string(d) +
-                        ", the whole matrix " + std::to_string(exact));
-    }
+    require_d(sorvane_test::WholeMatrixDistance().distance(a_middle, b_middle),
+              "the whole matrix");
     ++tally.by_whole_matrix;
   } else {
     ++tally.by_pass_at_distance;
@@ -178,12 +234,6 @@ void measure(const Sequence& a, const Sequence& b, const Builds& builds,
   for (const PassTiming& timing : time_alternating(passes)) {
     c.micros.push_back(timing.seconds_per_item * 1e6);
   }
-}
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-  });
 }
 
 // How many pairs of a kind there are, and which were kept.
@@ -214,43 +264,29 @@ void measure_pair(const RevisionPair& pair, const Builds& builds,
   ++counts.found;
   const std::string_view a(pair.older);
   const std::string_view b(pair.newer);
-  const bool latin = pattern_length(a, b) > kernel::kTriesFrom;
+  const auto bytes = middles(a, b);
+  const bool latin = reaches_the_search(bytes);
   if (latin) {
     measure(a, b, builds, cases.emplace_back(pair, Encoding::kLatin), tally);
     ++counts.latin;
   }
-  const auto [a_middle, b_middle] = middles(a, b);
-  if (is_ascii(a_middle) && is_ascii(b_middle)) {
+  const auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c & 0x80) == 0; });
+  };
+  if (ascii(bytes.first) && ascii(bytes.second)) {
     counts.utf8_bytes += latin ? 1 : 0;
     return;
   }
   const std::u16string a_units = padded_units(a);
   const std::u16string b_units = padded_units(b);
-  if (pattern_length<std::u16string_view>(unpadded(a_units),
-                                          unpadded(b_units)) >
-      kernel::kTriesFrom) {
+  if (reaches_the_search(
+          middles<std::u16string_view>(unpadded(a_units), unpadded(b_units)))) {
     measure(unpadded(a_units), unpadded(b_units), builds,
             cases.emplace_back(pair, Encoding::kUtf8), tally);
     ++counts.utf8_units;
   }
 }
-
-// The worst and the geometric mean of some ratios, as two cells.
-struct Spread {
-  double worst = 0;
-  double log_sum = 0;
-  int count = 0;
-
-  void add(double value) {
-    worst = std::max(worst, value);
-    log_sum += std::log(value);
-    ++count;
-  }
-  std::string cells() const {
-    if (count == 0) return "— | —";
-    return ratio(worst) + " | " + ratio(std::exp(log_sum / count));
-  }
-};
 
 void print_cases(const std::vector<Case>& cases, const Builds& builds) {
   const auto all = builds.all();
@@ -272,17 +308,18 @@ void print_cases(const std::vector<Case>& cases, const Builds& builds) {
     }
     char share[32];
     std::snprintf(share, sizeof share, "%.2f", 100 * c.d_over_n());
+    const std::array<double, 4> ratios = c.ratios();
     std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |",
                 kKindNames[c.pair->kind], c.pair->what.c_str(),
                 c.encoding == Encoding::kLatin ? "latin" : "utf-8",
                 pass.c_str(), count(c.text).c_str(), count(c.distance).c_str(),
                 share, figure(c.micros[0]).c_str(), figure(c.micros[1]).c_str(),
-                ratio(c.micros[0] / c.micros[1]).c_str());
+                ratio(ratios[0]).c_str());
     for (std::size_t b = 0; b < all.size(); ++b) {
       std::printf(" %s |", ratio(c.micros[2 + b] / c.micros[1]).c_str());
     }
-    std::printf(" %s | %s |\n", ratio(c.per_band(c.search_steps)).c_str(),
-                ratio(c.per_band(c.pass_steps)).c_str());
+    std::printf(" %s | %s |\n", ratio(ratios[2]).c_str(),
+                ratio(ratios[3]).c_str());
   }
 }
 
@@ -294,20 +331,27 @@ void print_summary(const std::vector<Case>& cases) {
       "n), worst | mean |\n%s",
       header_rule("|---|", 9, false).c_str());
   for (int k = -1; k < static_cast<int>(std::size(kClassEnds)); ++k) {
-    Spread time, row, search_steps, pass_steps;
+    std::array<double, 4> worst{};
+    std::array<double, 4> log_sum{};
+    int pairs = 0;
     for (const Case& c : cases) {
       const auto in = std::upper_bound(std::begin(kClassEnds),
                                        std::end(kClassEnds), c.d_over_n());
       if (k >= 0 && in - std::begin(kClassEnds) != k) continue;
-      time.add(c.micros[0] / c.micros[1]);
-      row.add(c.micros[2] / c.micros[1]);
-      search_steps.add(c.per_band(c.search_steps));
-      pass_steps.add(c.per_band(c.pass_steps));
+      const std::array<double, 4> ratios = c.ratios();
+      for (std::size_t r = 0; r < ratios.size(); ++r) {
+        worst[r] = std::max(worst[r], ratios[r]);
+        log_sum[r] += std::log(ratios[r]);
+      }
+      ++pairs;
     }
-    std::printf("| %s | %d | %s | %s | %s | %s |\n",
-                k < 0 ? "all" : kClassNames[k], time.count,
-                time.cells().c_str(), row.cells().c_str(),
-                search_steps.cells().c_str(), pass_steps.cells().c_str());
+    std::printf("| %s | %d |", k < 0 ? "all" : kClassNames[k], pairs);
+    for (std::size_t r = 0; r < worst.size(); ++r) {
+      std::printf(pairs == 0 ? " — | — |" : " %s | %s |",
+                  ratio(worst[r]).c_str(),
+                  ratio(std::exp(log_sum[r] / pairs)).c_str());
+    }
+    std::printf("\n");
   }
 }
 
@@ -316,7 +360,13 @@ void print_summary(const std::vector<Case>& cases) {
 void time_revisions(const Builds& builds, CheckTally& tally) {
   const auto start = std::chrono::steady_clock::now();
   std::fprintf(stderr, "I: reading the history with git\n");
-  const std::string top = checkout_top();
+  const std::optional<std::string> top =
+      output_of("git rev-parse --show-toplevel 2>/dev/null");
+  if (!top) {
+    throw std::runtime_error(
+        "section I reads the history of the git checkout it runs in: run "
+        "the benchmark from inside one (git rev-parse found none here)");
+  }
   const std::vector<RevisionPair> pairs = revision_pairs();
   std::vector<Case> cases;
   KindCounts counts[std::size(kKindNames)];
@@ -330,33 +380,25 @@ void time_revisions(const Builds& builds, CheckTally& tally) {
   std::printf(
       "\n## I. Revisions of this repository against one pass at their "
       "distance\n\n"
-      "Read with git from `%s` as the section ran: for every file with at "
-      "least %d text revisions (by commits other than merges, under each "
-      "path it had), its consecutive revisions and those 5 apart; and every "
-      "text file of the tree at HEAD~10 and at HEAD~50, joined in path "
-      "order, against those at HEAD. A pair is kept in an encoding when the "
-      "shorter of its middles (the sides once the common prefix and suffix "
-      "are cut) has more than %d elements (kernel::kTriesFrom), so that the "
-      "search over long pairs serves it: latin over bytes; utf-8 over the "
-      "16-bit units of the decoded texts, only where the middles are not "
-      "both ASCII (else the utf-8 row takes the byte path, as the latin row "
-      "does). Search: kernel::sequence_distance on those units, compiled "
-      "into the benchmark at -O2 from the library's headers. Pass: one pass "
-      "at the distance d that the search found, over the same units, as the "
-      "search would end had it guessed d: the narrowest diagonal band that "
-      "holds d where the search would try it, else the narrowing pass over "
-      "blocks with the library's table for those units "
-      "(tests/support/one_pass_at_distance.h). Rows: each build's, through "
-      "ProcessWithInt32Outputs, decoding included. Medians of their "
-      "alternating samples. Steps: word steps (kernel::StepCount) over W n, "
-      "W = ceil((d + 1) / 64), n the longer middle. Every distance is "
-      "checked: the pass at d must give d, and so must every build's row, "
-      "and one pass over the whole matrix where the middles hold at most %s "
-      "cells.\n\n"
+      "Read with git from `%s` as the section ran: for each file with at "
+      "least %d text revisions, its consecutive revisions and those 5 apart; "
+      "every text file of the trees at HEAD~10 and HEAD~50, joined in path "
+      "order, against HEAD's. Kept in an encoding where the shorter middle "
+      "(the common prefix and suffix cut) has more than %d elements "
+      "(kernel::kTriesFrom): latin over bytes; utf-8 over decoded units "
+      "where the middles are not both ASCII (else its row takes the byte "
+      "path, as latin). Search: kernel::sequence_distance over those units, "
+      "compiled into the benchmark. Pass: one pass at the search's distance "
+      "d over the same units, as the search would end had it guessed d "
+      "(tests/support/one_pass_at_distance.h). Rows: each build's, decoding "
+      "included. Steps: word steps over W n, W = ceil((d + 1) / 64), n the "
+      "longer middle. Each distance checked by the pass at d, every build's "
+      "row, and one pass over the whole matrix where the middles hold at "
+      "most %s cells.\n\n"
       "| kind | found | latin | utf-8 on units | utf-8 on the byte path |\n"
       "|---|---:|---:|---:|---:|\n",
-      top.c_str(), kLeastRevisions, kernel::kTriesFrom,
-      count(kWholeMatrixCells).c_str());
+      top->substr(0, top->size() - 1).c_str(), kLeastRevisions,
+      kernel::kTriesFrom, count(kWholeMatrixCells).c_str());
   for (std::size_t k = 0; k < std::size(kKindNames); ++k) {
     std::printf("| %s | %d | %d | %d | %d |\n", kKindNames[k], counts[k].found,
                 counts[k].latin, counts[k].utf8_units, counts[k].utf8_bytes);

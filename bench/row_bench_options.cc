@@ -56,8 +56,8 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
       options.baseline = value();
     } else if (option == "--sections") {
       options.sections = value();
-      if (options.sections.empty() ||
-          options.sections.find_first_not_of("ABCDEFGHI") != std::string::npos) {
+      if (options.sections.empty() || options.sections.find_first_not_of(
+                                          "ABCDEFGHI") != std::string::npos) {
         throw std::invalid_argument("--sections takes letters of ABCDEFGHI");
       }
     } else if (option == "--placement-sizes") {
@@ -83,7 +83,9 @@ std::string row_bench_usage(const std::string& default_library) {
          "bench/README.md says what each section measures and how long it "
          "runs.\n\n"
          "  --library PATH   the build to time (\"after\"); default\n"
-         "                   " + default_library + "\n"
+         "                   " +
+         default_library +
+         "\n"
          "  --baseline PATH  also an older build (\"before\"), its samples "
          "alternating with\n"
          "                   the first's (scripts/build_baseline.sh COMMIT "

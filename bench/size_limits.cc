@@ -117,25 +117,13 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
 }
 
 const char* measure_name(LimitMeasure measure) {
-  switch (measure) {
-    case LimitMeasure::kUnitsPerText:
-      return "units per text";
-    case LimitMeasure::kPatternBlocks:
-      return "blocks of 64 units of pattern";
-    case LimitMeasure::kUnitsPerPair:
-      return "units per pair";
-    case LimitMeasure::kBytesPerPair:
-      return "bytes per pair";
-    case LimitMeasure::kPlaneTableWords:
-      return "plane-table words";
-    case LimitMeasure::kIdTableWords:
-      return "id-table words";
-    case LimitMeasure::kByteTableWords:
-      return "byte-table words";
-    case LimitMeasure::kSmallAlphabetTableWords:
-      return "id-table words, at most 64 distinct units";
-  }
-  return "";
+  // In the order of LimitMeasure.
+  constexpr const char* kNames[] = {
+      "units per text",    "blocks of 64 units of pattern",
+      "units per pair",    "bytes per pair",
+      "plane-table words", "id-table words",
+      "byte-table words",  "id-table words, at most 64 distinct units"};
+  return kNames[static_cast<int>(measure)];
 }
 
 }  // namespace row_bench

@@ -102,8 +102,8 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"decoded texts of 64 KiB or more (with their padding), from mapped "
      "blocks",
      LimitMeasure::kUnitsPerText, 32735},
-    {"per-byte (plane) tables, then id tables",
-     LimitMeasure::kPlaneTableWords, kPlaneTableWordLimit},
+    {"per-byte (plane) tables, then id tables", LimitMeasure::kPlaneTableWords,
+     kPlaneTableWordLimit},
     // kDenseTableWordLimit in kernel/path_choice.h: crossed at 2,485,504
     // units of letters, past any size timed.
     {"dense id tables of up to 8 MiB for at most 64 distinct units, then "

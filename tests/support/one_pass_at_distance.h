@@ -33,8 +33,8 @@ template <typename Unit>
 using Slice = kernel::SequenceSlice<std::basic_string_view<Unit>>;
 
 template <typename Table, typename KeyOf, typename Work>
-int narrowing_pass(int pattern_length, int text_length, int limit,
-                   Table& table, KeyOf key_of, Work work) {
+int narrowing_pass(int pattern_length, int text_length, int limit, Table& table,
+                   KeyOf key_of, Work work) {
   kernel::BlockWords words(table, key_of);
   return kernel::banded_block_distance(
              pattern_length, text_length, limit, kernel::PassMode::kNarrowing,
@@ -52,14 +52,14 @@ OnePass pass_by_ids(const Slice<Unit>& pattern, const Slice<Unit>& text,
   const auto id_of = [&ids, &text](int j) { return ids(text[j]); };
   if (kernel::dense_table_fits(pattern.size(), ids.size())) {
     const kernel::DenseTable table(pattern, ids, memory);
-    return {narrowing_pass(pattern.size(), text.size(), limit, table, id_of,
-                           work),
-            dense};
+    return {
+        narrowing_pass(pattern.size(), text.size(), limit, table, id_of, work),
+        dense};
   }
   kernel::SparseTable table(pattern, ids, memory);
-  return {narrowing_pass(pattern.size(), text.size(), limit, table, id_of,
-                         work),
-          sparse};
+  return {
+      narrowing_pass(pattern.size(), text.size(), limit, table, id_of, work),
+      sparse};
 }
 
 }  // namespace one_pass_detail
