@@ -134,7 +134,8 @@ std::vector<RevisionPair> revision_pairs() {
   for (const auto& [kind, apart] :
        {std::pair{kTreesTenApart, 10}, std::pair{kTreesFiftyApart, 50}}) {
     const std::string commit = "HEAD~" + std::to_string(apart);
-    if (const auto older = joined_text_files(commit)) {
+    const std::optional<std::string> older = joined_text_files(commit);
+    if (older && head) {
       pairs.push_back({kind, commit + "→HEAD", *older, *head});
     }
   }

@@ -2,7 +2,6 @@
 // all one letter, the case that costs the most per unit.
 
 #include <cstdio>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
