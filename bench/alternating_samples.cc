@@ -14,11 +14,6 @@ double seconds_for(int runs, const Pass& pass) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // How one pass is sampled, and its samples so far (seconds per run).
 struct Plan {
   explicit Plan(const Pass& pass) {
@@ -41,6 +36,11 @@ struct Plan {
 };
 
 }  // namespace
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 std::vector<PassTiming> time_alternating(const std::vector<Pass>& passes) {
   std::vector<Plan> plans(passes.begin(), passes.end());

@@ -33,6 +33,10 @@ inline constexpr double kSampleSeconds = 0.004;
 inline constexpr double kSlowSeconds = 0.5;
 inline constexpr double kVerySlowSeconds = 5.0;
 
+// The middle one of `values` (the upper one of two), which must not be
+// empty.
+double median(std::vector<double> values);
+
 // The timings of `passes`, in their order.
 std::vector<PassTiming> time_alternating(const std::vector<Pass>& passes);
 

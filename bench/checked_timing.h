@@ -1,8 +1,10 @@
 #pragma once
 
 // Rows checked on every build and then timed together, their samples
-// alternating, into the cells of a section's tables.
+// alternating, into the cells of a section's tables; and passes of the
+// benchmark's own, checked alike.
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +44,24 @@ void check_and_time(const Builds& builds,
   for (std::size_t s = 0; s < sets.size(); ++s) {
     cells[sets[s].first] = std::move(micros[s]);
   }
+}
+
+// Keeps what checked_pass computes alive, so that no run is optimised away.
+inline volatile long g_kept = 0;
+
+// A pass of `run`, which computes the distances of `items` pairs, after
+// one run of it timed and checked to give `expected`: one distance, or a
+// vector of them. Throws WrongResult, naming `what`, otherwise.
+template <typename Run, typename Result>
+Pass checked_pass(Run run, const Result& expected, const std::string& what,
+                  int items = 1) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool right = run() == expected;
+  const std::chrono::duration<double> took =
+      std::chrono::steady_clock::now() - start;
+  if (!right) throw WrongResult(what + " gives another distance");
+  return {[run, expected] { g_kept = g_kept + (run() == expected); }, items,
+          took.count()};
 }
 
 }  // namespace row_bench

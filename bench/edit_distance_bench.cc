@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +24,7 @@
 #include "custom_ops/edit_distance/kernel_instances.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "framework/feature_value.h"
+#include "random_texts.h"
 #include "tests/support/reference_utf8.h"
 #include "tests/support/two_row_edit_distance.h"
 
@@ -40,55 +41,23 @@ volatile long g_sink = 0;
 template <typename Text>
 using Pairs = std::vector<std::pair<Text, Text>>;
 
-// Random texts of `length` symbols and copies of them with about a fifth of
-// their symbols substituted, inserted or deleted.
-class PairMaker {
- public:
-  explicit PairMaker(unsigned seed) : random_(seed) {}
-
-  Pairs<std::vector<int>> symbol_pairs(int length, int symbols) {
-    Pairs<std::vector<int>> pairs;
-    for (int p = 0; p < kPairsPerLength; ++p) {
-      std::vector<int> a;
-      for (int i = 0; i < length; ++i) a.push_back(below(symbols));
-      std::vector<int> b = a;
-      for (int e = 0; e < std::max(1, length / 5); ++e) edit(b, symbols);
-      pairs.emplace_back(std::move(a), std::move(b));
-    }
-    return pairs;
+// kPairsPerLength random texts of `length` letters a-z and copies of them
+// with about a fifth of their length substituted, inserted or deleted.
+Pairs<row_bench::CodePoints> letter_pairs(row_bench::RandomTexts& texts,
+                                          int length) {
+  Pairs<row_bench::CodePoints> pairs;
+  for (int p = 0; p < kPairsPerLength; ++p) {
+    row_bench::CodePoints a = texts.text(length, row_bench::ascii_letter);
+    row_bench::CodePoints b = texts.edited(a, row_bench::ascii_letter);
+    pairs.emplace_back(std::move(a), std::move(b));
   }
-
- private:
-  int below(int bound) {
-    return std::uniform_int_distribution<int>(0, bound - 1)(random_);
-  }
-
-  void edit(std::vector<int>& text, int symbols) {
-    const int size = static_cast<int>(text.size());
-    const int kind = size == 0 ? 1 : below(3);
-    if (kind == 0) {
-      text[static_cast<std::size_t>(below(size))] = below(symbols);
-    } else if (kind == 1) {
-      text.insert(text.begin() + below(size + 1), below(symbols));
-    } else {
-      text.erase(text.begin() + below(size));
-    }
-  }
-
-  std::mt19937 random_;
-};
-
-std::string letters_of(const std::vector<int>& symbols) {
-  std::string text;
-  for (const int s : symbols) text.push_back(static_cast<char>('a' + s));
-  return text;
+  return pairs;
 }
 
-// Three-byte UTF-8 characters from U+4E00 on.
-std::string cjk_of(const std::vector<int>& symbols) {
-  std::u32string characters;
-  for (const int s : symbols) characters.push_back(U'\u4E00' + s);
-  return sorvane_test::utf8_of(characters);
+// The same texts in three-byte UTF-8 characters, U+4E00 for 'a' on.
+std::string cjk_of(row_bench::CodePoints letters) {
+  for (char32_t& c : letters) c = U'\u4E00' + (c - U'a');
+  return row_bench::utf8_of(letters);
 }
 
 // The units of a UTF-8 text as the operator's UTF-8 rows hand them to the
@@ -177,26 +146,19 @@ void check_same_results(const Pairs<Text>& pairs, Kernel kernel,
   }
 }
 
-int target_ratio(int length) {
-  switch (length) {
-    case 8: return 3;
-    case 16: return 10;
-    case 32: return 15;
-    case 64: return 30;
-    case 128:
-    case 256: return 25;
-    default: return 40;
-  }
-}
+// The kernel's target against the two-row algorithm, by index in kLengths.
+constexpr int kTargetRatios[] = {3, 10, 15, 30, 25, 25, 40};
+static_assert(std::size(kTargetRatios) == std::size(kLengths));
 
-void letters_table(PairMaker& maker) {
+void letters_table(row_bench::RandomTexts& texts) {
   std::printf(
       "Random letters (26), about 20%% edits: time per pair, bytes\n\n"
       "| length | two-row (ns) | kernel (ns) | ratio | target |\n"
       "|---:|---:|---:|---:|---:|\n");
-  for (const int length : kLengths) {
+  for (std::size_t l = 0; l < std::size(kLengths); ++l) {
+    const int length = kLengths[l];
     const auto pairs =
-        convert<std::string>(maker.symbol_pairs(length, 26), letters_of);
+        convert<std::string>(letter_pairs(texts, length), row_bench::utf8_of);
     const Pairs<std::string_view> views(pairs.begin(), pairs.end());
     check_same_results(views,
                        qorv::functor::edit_distance<std::string_view>,
@@ -205,11 +167,11 @@ void letters_table(PairMaker& maker) {
         {pass_over(views, two_row<std::string_view>),
          pass_over(views, qorv::functor::edit_distance<std::string_view>)});
     std::printf("| %d | %.0f | %.1f | %.1fx | %dx |\n", length, ns[0], ns[1],
-                ns[0] / ns[1], target_ratio(length));
+                ns[0] / ns[1], kTargetRatios[l]);
   }
 }
 
-void utf8_table(PairMaker& maker) {
+void utf8_table(row_bench::RandomTexts& texts) {
   std::printf(
       "\nThree-byte UTF-8 characters (26 of them), about 20%% edits: time "
       "per pair over decoded units, beside bytes of the same count. The "
@@ -225,11 +187,11 @@ void utf8_table(PairMaker& maker) {
       "|---:|---:|---:|---:|---:|---:|---:|\n");
   qorv::functor::EditDistanceFunctor utf8("utf-8");
   for (const int length : kLengths) {
-    const auto symbols = maker.symbol_pairs(length, 26);
-    const auto texts = convert<std::string>(symbols, cjk_of);
+    const auto symbols = letter_pairs(texts, length);
+    const auto cjk = convert<std::string>(symbols, cjk_of);
     const auto units = convert<DecodedText>(
-        texts, [](const std::string& text) { return DecodedText(text); });
-    const auto letters = convert<std::string>(symbols, letters_of);
+        cjk, [](const std::string& text) { return DecodedText(text); });
+    const auto letters = convert<std::string>(symbols, row_bench::utf8_of);
     const Pairs<std::string_view> letter_views(letters.begin(), letters.end());
     check_same_results(units, padded_units_distance, two_row_on_units);
     const auto ns = medians_ns(
@@ -237,7 +199,7 @@ void utf8_table(PairMaker& maker) {
          pass_over(units, padded_units_distance),
          pass_over(letter_views,
                    qorv::functor::edit_distance<std::string_view>),
-         pass_over(texts, [&utf8](const std::string& a, const std::string& b) {
+         pass_over(cjk, [&utf8](const std::string& a, const std::string& b) {
            return utf8(a, b);
          })});
     std::printf("| %d | %.0f | %.1f | %.1fx | %.1f | %.2f | %.1f |\n", length,
@@ -245,7 +207,7 @@ void utf8_table(PairMaker& maker) {
   }
 }
 
-void row_table(PairMaker& maker) {
+void row_table(row_bench::RandomTexts& texts) {
   std::printf(
       "\nProcessWithInt32Outputs in Latin mode on two optional texts, beside "
       "the bare byte kernel on the same texts: time per row\n\n"
@@ -256,7 +218,7 @@ void row_table(PairMaker& maker) {
   op->Initialize("{\"feature_name\":\"f\"}");
   for (const int length : {8, 32, 64, 256}) {
     const auto pairs =
-        convert<std::string>(maker.symbol_pairs(length, 26), letters_of);
+        convert<std::string>(letter_pairs(texts, length), row_bench::utf8_of);
     const Pairs<std::string_view> views(pairs.begin(), pairs.end());
     std::vector<std::vector<FeatureValue>> rows;
     for (const auto& [a, b] : pairs) {
@@ -284,9 +246,9 @@ void row_table(PairMaker& maker) {
 }  // namespace
 
 int main() {
-  PairMaker maker(2024);
-  letters_table(maker);
-  utf8_table(maker);
-  row_table(maker);
+  row_bench::RandomTexts texts(2024);
+  letters_table(texts);
+  utf8_table(texts);
+  row_table(texts);
   return 0;
 }

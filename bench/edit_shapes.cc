@@ -1,11 +1,9 @@
 #include "edit_shapes.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
 
 namespace row_bench {
 namespace {
@@ -29,8 +27,7 @@ struct EditRun {
 // character substituted. The distance is the number of edits, 2 more than
 // the runs hold, when the runs put in characters foreign to the text and
 // take none out; with deletions, see EditShape::lacks_characters.
-CodePoints with_runs(const CodePoints& text,
-                     std::initializer_list<EditRun> runs,
+CodePoints with_runs(const CodePoints& text, const std::vector<EditRun>& runs,
                      ForeignCharacter foreign) {
   std::vector<SiteEdit> edits = {{0, EditKind::kSubstitution}};
   for (const EditRun& run : runs) {
@@ -47,22 +44,6 @@ CodePoints with_runs(const CodePoints& text,
 }
 
 constexpr int kMovedUnits = 64;
-
-// The run of whole characters of exactly `units` units that starts at
-// text[from] or soonest after it, as [first, end).
-std::pair<std::size_t, std::size_t> run_of_units(const CodePoints& text,
-                                                 std::size_t from, int units) {
-  for (std::size_t first = from; first < text.size(); ++first) {
-    std::size_t end = first;
-    int sum = 0;
-    while (end < text.size() && sum < units) {
-      sum += one_unit(text[end++]) ? 1 : 2;
-    }
-    if (sum == units) return {first, end};
-  }
-  throw std::invalid_argument("no run of whole characters of " +
-                              std::to_string(units) + " units");
-}
 
 // A copy of `text` with the characters of 64 units from 30% of it moved
 // to just before its character at 70%, and its first and last character
@@ -82,66 +63,51 @@ CodePoints moved_block(const CodePoints& text, ForeignCharacter foreign) {
   return copy;
 }
 
-CodePoints at_start(const CodePoints& text, int edits,
-                    ForeignCharacter foreign) {
-  return placed_copy(text, edits,
-                     {sorvane_test::Placement::kStart,
-                      sorvane_test::Mix::kEveryThirdInserted},
-                     foreign);
+// A shape of runs of edits; it lacks characters of the text when one of
+// them deletes.
+EditShape runs_shape(const char* name, int distance,
+                     std::vector<EditRun> runs) {
+  const bool deletes = std::any_of(
+      runs.begin(), runs.end(),
+      [](const EditRun& run) { return run.kind == EditKind::kDeletion; });
+  return {name, distance,
+          [runs](const CodePoints& text, ForeignCharacter foreign) {
+            return with_runs(text, runs, foreign);
+          },
+          false, deletes};
+}
+
+// `edits` edits bunched at the start, as G places them.
+EditShape at_start(const char* name, int edits) {
+  return {name, edits,
+          [edits](const CodePoints& text, ForeignCharacter foreign) {
+            return placed_copy(text, edits,
+                               {sorvane_test::Placement::kStart,
+                                sorvane_test::Mix::kEveryThirdInserted},
+                               foreign);
+          },
+          true, false};
 }
 
 }  // namespace
 
 const std::vector<EditShape>& edit_shapes() {
+  constexpr EditKind kIn = EditKind::kInsertion;
+  constexpr EditKind kOut = EditKind::kDeletion;
+  constexpr EditKind kSubstituted = EditKind::kSubstitution;
   static const std::vector<EditShape> shapes = {
-      {"32 inserted at 50%, 32 deleted at 99%", 66,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(text,
-                          {{0.50, 32, EditKind::kInsertion, 0},
-                           {0.99, 32, EditKind::kDeletion, 1}},
-                          foreign);
-       },
-       false, true},
-      {"40 inserted at 50%, 40 deleted at 99%", 82,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(text,
-                          {{0.50, 40, EditKind::kInsertion, 0},
-                           {0.99, 40, EditKind::kDeletion, 1}},
-                          foreign);
-       },
-       false, true},
-      {"40 inserted at 45%, 40 deleted at 99%", 82,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(text,
-                          {{0.45, 40, EditKind::kInsertion, 0},
-                           {0.99, 40, EditKind::kDeletion, 1}},
-                          foreign);
-       },
-       false, true},
-      {"600 substituted after the first eighth", 602,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(
-             text, {{0.125, 600, EditKind::kSubstitution, kBunchStride}},
-             foreign);
-       },
-       false, false},
-      {"6,000 substituted from 13%", 6002,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return with_runs(
-             text, {{0.13, 6000, EditKind::kSubstitution, kBunchStride}},
-             foreign);
-       },
-       false, false},
-      {"300 bunched at the start", 300,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return at_start(text, 300, foreign);
-       },
-       true, false},
-      {"1,000 bunched at the start", 1000,
-       [](const CodePoints& text, ForeignCharacter foreign) {
-         return at_start(text, 1000, foreign);
-       },
-       true, false},
+      runs_shape("32 inserted at 50%, 32 deleted at 99%", 66,
+                 {{0.50, 32, kIn, 0}, {0.99, 32, kOut, 1}}),
+      runs_shape("40 inserted at 50%, 40 deleted at 99%", 82,
+                 {{0.50, 40, kIn, 0}, {0.99, 40, kOut, 1}}),
+      runs_shape("40 inserted at 45%, 40 deleted at 99%", 82,
+                 {{0.45, 40, kIn, 0}, {0.99, 40, kOut, 1}}),
+      runs_shape("600 substituted after the first eighth", 602,
+                 {{0.125, 600, kSubstituted, kBunchStride}}),
+      runs_shape("6,000 substituted from 13%", 6002,
+                 {{0.13, 6000, kSubstituted, kBunchStride}}),
+      at_start("300 bunched at the start", 300),
+      at_start("1,000 bunched at the start", 1000),
       {"64 units moved from 30% to 70%", 2 * kMovedUnits + 2, moved_block,
        false, true},
   };

@@ -6,6 +6,7 @@
 // edits bunched at the start, and a block of the text moved further on;
 // each at a distance known by construction.
 
+#include <functional>
 #include <vector>
 
 #include "near_equal_pairs.h"
@@ -17,7 +18,8 @@ struct EditShape {
   int distance;
   // A copy of a text, its first and last character substituted: texts of
   // near_text(), at least check_units(distance) units long.
-  CodePoints (*copy)(const CodePoints& text, ForeignCharacter foreign);
+  std::function<CodePoints(const CodePoints& text, ForeignCharacter foreign)>
+      copy;
   // Bunched at the start, where the rest of the pair is equal.
   bool at_start;
   // The copy lacks characters of the text (deletions, or a block moved),

@@ -121,14 +121,6 @@ std::vector<NamedSet> checked_sets(RandomTexts& texts, CheckTally& tally) {
   return sets;
 }
 
-std::string samples_of(const std::vector<PassTiming>& timings) {
-  std::string text;
-  for (const PassTiming& timing : timings) {
-    text += (text.empty() ? "" : ", ") + std::to_string(timing.samples);
-  }
-  return text;
-}
-
 void time_unrelated_mib(const Builds& builds, RandomTexts& texts,
                         CheckTally& tally) {
   const auto all = builds.all();
@@ -225,22 +217,22 @@ void time_long_pairs(const Builds& builds, bool unrelated_mib,
   for (std::size_t s = 0; s < sets.size(); ++s) {
     std::printf("| %s | %s |", sets[s].name.c_str(),
                 count(sets[s].set.expected[0]).c_str());
-    std::vector<PassTiming> row;
+    const PassTiming* row = &timed[s * all.size()];
+    std::string samples;
     for (std::size_t b = 0; b < all.size(); ++b) {
-      const PassTiming& timing = timed[s * all.size() + b];
       const double against =
-          timing.seconds_per_item / timed[b].seconds_per_item;
-      std::printf(" %s | %s |", figure(timing.seconds_per_item * 1e3).c_str(),
+          row[b].seconds_per_item / timed[b].seconds_per_item;
+      std::printf(" %s | %s |", figure(row[b].seconds_per_item * 1e3).c_str(),
                   b == 0 ? ratio(against, kReferenceTarget).c_str()
                          : ratio(against).c_str());
-      row.push_back(timing);
+      samples += (b == 0 ? "" : ", ") + std::to_string(row[b].samples);
     }
     if (builds.before != nullptr) {
       std::printf(
           " %s |",
           ratio(row[0].seconds_per_item / row[1].seconds_per_item).c_str());
     }
-    std::printf(" %s |\n", samples_of(row).c_str());
+    std::printf(" %s |\n", samples.c_str());
   }
   if (unrelated_mib) time_unrelated_mib(builds, texts, tally);
 }

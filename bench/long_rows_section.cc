@@ -14,7 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "checked_rows.h"
+#include "checked_timing.h"
+#include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "size_limits.h"
@@ -104,7 +105,6 @@ std::vector<TextPair> exact_pairs(RandomTexts& texts, const TextKind& kind,
 // build, with all their samples alternating.
 void time_point(const Builds& builds, PairSize first, const SizePoint& point,
                 RandomTexts& texts, Cells& cells, CheckTally& tally) {
-  const auto all = builds.all();
   const auto& kinds = text_kinds();
   std::fprintf(stderr, "D: %s units%s\n", size_name(first).c_str(),
                point.with_next ? " and one more" : "");
@@ -112,8 +112,7 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
   if (point.with_next) sizes.push_back(first.next());
   // Passes refer to their sets, which stay where a deque puts them.
   std::deque<RowSet> sets;
-  std::vector<Pass> passes;
-  std::vector<CellKey> keys;  // one per pass
+  std::vector<std::pair<CellKey, TimedSet>> timed;
   for (const PairSize size : sizes) {
     for (const PairShape shape : kShapes) {
       // Latin and UTF-8 letters rows take the same pairs.
@@ -127,26 +126,15 @@ void time_point(const Builds& builds, PairSize first, const SizePoint& point,
           tally.by_two_row += static_cast<long>(sets.back().rows.size());
           if (on_letters) letters = &sets.back();
         }
-        const RowSet& set = on_letters ? *letters : sets.back();
-        for (const PluginBuild* build : all) {
-          qorv::IFeatureOP& op = build->op(kinds[k].encoding);
-          const RowResults results = run_rows(op, set);
-          require_expected(results, set,
-                           std::string(kinds[k].name) + ", " +
-                               shape_name(shape) + ", " + size_name(size) +
-                               " units",
-                           build->label());
-          passes.push_back(row_pass(op, set, results.seconds));
-          keys.push_back(key_of(k, shape, size));
-        }
+        timed.push_back(
+            {key_of(k, shape, size),
+             {on_letters ? letters : &sets.back(), kinds[k].encoding,
+              std::string(kinds[k].name) + ", " + shape_name(shape) + ", " +
+                  size_name(size) + " units"}});
       }
     }
   }
-  const std::vector<PassTiming> timings = time_alternating(passes);
-  for (std::size_t p = 0; p < passes.size(); ++p) {
-    std::vector<double>& cell = cells[keys[p]];
-    cell.push_back(timings[p].seconds_per_item * 1e6);
-  }
+  check_and_time(builds, timed, cells);
 }
 
 // "1,024 → 1,025", or "1,024 and 5,120 → 5,121" for texts of two sizes.
@@ -196,8 +184,10 @@ double cell(const Cells& cells, std::size_t kind, PairShape shape,
   return cells.at(key_of(kind, shape, size))[build];
 }
 
+// Each limit's step for build `b`, with the after / before ratios of its
+// rows when `compared`.
 void print_steps(const std::vector<LimitStep>& steps, const Cells& cells,
-                 const PluginBuild& build, std::size_t b) {
+                 const PluginBuild& build, std::size_t b, bool compared) {
   const auto& kinds = text_kinds();
   std::printf(
       "\n%s (`%s`): each limit's step, µs per row (median). Step: the row "
@@ -206,9 +196,11 @@ void print_steps(const std::vector<LimitStep>& steps, const Cells& cells,
       "step.\n\n"
       "| limit | kind | pair | n → n + 1 units | bytes per pair | µs at n "
       "| µs at n + 1 | step | Latin step | step / Latin step (target <= "
-      "1.25) | against Latin at n, n + 1 |\n"
-      "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n",
-      build.label().c_str(), build.path().c_str());
+      "1.25) | against Latin at n, n + 1 |%s\n"
+      "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|%s\n",
+      build.label().c_str(), build.path().c_str(),
+      compared ? " after / before at n, n + 1, Latin at n, n + 1 |" : "",
+      compared ? "---:|" : "");
   for (const LimitStep& step : steps) {
     const TextKind& kind = kinds[step.kind];
     for (const PairShape shape : kShapes) {
@@ -220,90 +212,64 @@ void print_steps(const std::vector<LimitStep>& steps, const Cells& cells,
       const double kind_step = past / at;
       const double latin_step = latin_past / latin_at;
       std::printf(
-          "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s, %s |\n",
+          "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s, %s |",
           step.limit->name, kind.name, shape_name(shape),
           step_sizes(step.size).c_str(), pair_bytes(kind, step.size).c_str(),
           figure(at).c_str(), figure(past).c_str(), ratio(kind_step).c_str(),
           ratio(latin_step).c_str(),
           ratio(kind_step / latin_step, kStepTarget).c_str(),
           ratio(at / latin_at).c_str(), ratio(past / latin_past).c_str());
+      const auto after_before = [&](std::size_t k, PairSize size) {
+        return ratio(cell(cells, k, shape, size, 0) /
+                     cell(cells, k, shape, size, 1));
+      };
+      std::printf(compared ? " %s, %s, %s, %s |\n" : "\n",
+                  after_before(step.kind, step.size).c_str(),
+                  after_before(step.kind, next).c_str(),
+                  after_before(kLatinKind, step.size).c_str(),
+                  after_before(kLatinKind, next).c_str());
     }
   }
 }
 
-void print_long_sizes(const Cells& cells, const PluginBuild& build,
+// The long rows of `build`, the b-th, in µs per row and against Latin;
+// after / before instead when `build` is null.
+void print_long_sizes(const Cells& cells, const PluginBuild* build,
                       std::size_t b) {
   const auto& kinds = text_kinds();
-  std::printf(
-      "\n%s (`%s`): long rows, µs per row (median); each UTF-8 kind against "
-      "the Latin row of as many units, in bold when over 1.3\n\n"
-      "| units | pair |",
-      build.label().c_str(), build.path().c_str());
+  const bool compared = build == nullptr;
+  if (compared) {
+    std::printf("\nAfter / before, the long rows of the tables above\n\n");
+  } else {
+    std::printf(
+        "\n%s (`%s`): long rows, µs per row (median); each UTF-8 kind "
+        "against the Latin row of as many units, in bold when over 1.3\n\n",
+        build->label().c_str(), build->path().c_str());
+  }
+  std::printf("| units | pair |");
   for (const TextKind& kind : kinds) std::printf(" %s |", kind.name);
-  for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
+  for (std::size_t k = kUtf8LettersKind; k < kKindCount && !compared; ++k) {
     std::printf(" %s / Latin (target <= 1.3) |", kinds[k].name);
   }
-  std::printf("\n|---:|---|");
-  for (std::size_t k = 1; k < 2 * kKindCount; ++k) std::printf("---:|");
-  std::printf("\n");
+  std::printf("\n%s",
+              header_rule("|---:|---|",
+                          compared ? kKindCount : 2 * kKindCount - 1, false)
+                  .c_str());
   for (const int units : kLongSizes) {
     for (const PairShape shape : kShapes) {
-      std::printf("| %s | %s |", count(units).c_str(), shape_name(shape));
-      for (std::size_t k = 0; k < kKindCount; ++k) {
-        std::printf(" %s |",
-                    figure(cell(cells, k, shape, PairSize{units}, b)).c_str());
-      }
-      const double latin = cell(cells, kLatinKind, shape, PairSize{units}, b);
-      for (std::size_t k = kUtf8LettersKind; k < kKindCount; ++k) {
-        std::printf(" %s |",
-                    ratio(cell(cells, k, shape, PairSize{units}, b) / latin,
-                          kUtf8Target)
-                        .c_str());
-      }
-      std::printf("\n");
-    }
-  }
-}
-
-void print_comparison(const std::vector<LimitStep>& steps, const Cells& cells) {
-  const auto& kinds = text_kinds();
-  std::printf(
-      "\nAfter / before, the long rows of the tables above\n\n"
-      "| units | pair |");
-  for (const TextKind& kind : kinds) std::printf(" %s |", kind.name);
-  std::printf("\n|---:|---|");
-  for (std::size_t k = 0; k < kKindCount; ++k) std::printf("---:|");
-  std::printf("\n");
-  for (const int units : kLongSizes) {
-    for (const PairShape shape : kShapes) {
-      std::printf("| %s | %s |", count(units).c_str(), shape_name(shape));
-      for (std::size_t k = 0; k < kKindCount; ++k) {
-        const PairSize size{units};
-        std::printf(" %s |", ratio(cell(cells, k, shape, size, 0) /
-                                   cell(cells, k, shape, size, 1))
-                                 .c_str());
-      }
-      std::printf("\n");
-    }
-  }
-  std::printf(
-      "\nAfter / before, each limit's rows\n\n"
-      "| limit | kind | pair | n → n + 1 units | at n | at n + 1 | Latin at "
-      "n | Latin at n + 1 |\n"
-      "|---|---|---|---:|---:|---:|---:|---:|\n");
-  for (const LimitStep& step : steps) {
-    for (const PairShape shape : kShapes) {
-      const auto after_before = [&](std::size_t kind, PairSize size) {
-        return ratio(cell(cells, kind, shape, size, 0) /
-                     cell(cells, kind, shape, size, 1));
+      const auto at = [&](std::size_t k, std::size_t build) {
+        return cell(cells, k, shape, PairSize{units}, build);
       };
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                  step.limit->name, kinds[step.kind].name, shape_name(shape),
-                  step_sizes(step.size).c_str(),
-                  after_before(step.kind, step.size).c_str(),
-                  after_before(step.kind, step.size.next()).c_str(),
-                  after_before(kLatinKind, step.size).c_str(),
-                  after_before(kLatinKind, step.size.next()).c_str());
+      std::printf("| %s | %s |", count(units).c_str(), shape_name(shape));
+      for (std::size_t k = 0; k < kKindCount; ++k) {
+        std::printf(" %s |", compared ? ratio(at(k, 0) / at(k, 1)).c_str()
+                                      : figure(at(k, b)).c_str());
+      }
+      for (std::size_t k = kUtf8LettersKind; k < kKindCount && !compared; ++k) {
+        std::printf(" %s |",
+                    ratio(at(k, b) / at(kLatinKind, b), kUtf8Target).c_str());
+      }
+      std::printf("\n");
     }
   }
 }
@@ -340,10 +306,10 @@ void time_long_rows(const Builds& builds, int longest_units,
       pairs_at(64), pairs_at(1024), pairs_at(2048));
   print_limits(steps, longest_units);
   for (std::size_t b = 0; b < all.size(); ++b) {
-    print_steps(steps, cells, *all[b], b);
-    print_long_sizes(cells, *all[b], b);
+    print_steps(steps, cells, *all[b], b, b == 0 && all.size() > 1);
+    print_long_sizes(cells, all[b], b);
   }
-  if (builds.before != nullptr) print_comparison(steps, cells);
+  if (builds.before != nullptr) print_long_sizes(cells, nullptr, 0);
 }
 
 }  // namespace row_bench

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "checked_rows.h"
+#include "checked_timing.h"
 #include "random_texts.h"
+#include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "table_cells.h"
@@ -96,26 +97,19 @@ void print_comparison(const Cells& cells, std::size_t s) {
   std::printf(
       "\nAfter / before, %s, each cell of the two tables above (Latin in "
       "bold when over 1.05)\n\n"
-      "| units | Latin before (ns) | Latin after (ns) | Latin after / before "
-      "(target <= 1.05) | UTF-8 letters | UTF-8 accented | UTF-8 CJK | "
-      "UTF-8 emoji |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|\n",
+      "| units | Latin letters (target <= 1.05) | UTF-8 letters | UTF-8 "
+      "accented | UTF-8 CJK | UTF-8 emoji |\n"
+      "|---:|---:|---:|---:|---:|---:|\n",
       shape_name(kShapes[s]));
-  const auto& after = cells[0][s];
-  const auto& before = cells[1][s];
   for (std::size_t l = 0; l < std::size(kLengths); ++l) {
-    const auto after_before = [&](std::size_t kind) {
-      return ratio(after[kind][l] / before[kind][l]);
-    };
-    std::printf(
-        "| %d | %s | %s | %s | %s | %s | %s | %s |\n", kLengths[l],
-        figure(before[kLatinKind][l]).c_str(),
-        figure(after[kLatinKind][l]).c_str(),
-        ratio(after[kLatinKind][l] / before[kLatinKind][l], kAfterBeforeTarget)
-            .c_str(),
-        after_before(kUtf8LettersKind).c_str(),
-        after_before(kAccentedKind).c_str(), after_before(kCjkKind).c_str(),
-        after_before(kEmojiKind).c_str());
+    std::printf("| %d |", kLengths[l]);
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+      const double after_before = cells[0][s][k][l] / cells[1][s][k][l];
+      std::printf(" %s |", k == kLatinKind
+                               ? ratio(after_before, kAfterBeforeTarget).c_str()
+                               : ratio(after_before).c_str());
+    }
+    std::printf("\n");
   }
 }
 
@@ -152,28 +146,21 @@ void time_matrix(const Builds& builds, CheckTally& tally) {
         tally.by_two_row += kPairsPerCell;
       }
     }
-    std::vector<Pass> passes;
+    std::vector<TimedSet> timed;
     for (std::size_t s = 0; s < std::size(kShapes); ++s) {
       for (std::size_t k = 0; k < kKindCount; ++k) {
-        const RowSet& set = sets[s * kKindCount + k];
-        for (const PluginBuild* build : all) {
-          qorv::IFeatureOP& op = build->op(kinds[k].encoding);
-          const RowResults results = run_rows(op, set);
-          require_expected(results, set,
-                           std::string(kinds[k].name) + ", " +
-                               shape_name(kShapes[s]) + ", " +
-                               std::to_string(length) + " units",
-                           build->label());
-          passes.push_back(row_pass(op, set, results.seconds));
-        }
+        timed.push_back({&sets[s * kKindCount + k], kinds[k].encoding,
+                         std::string(kinds[k].name) + ", " +
+                             shape_name(kShapes[s]) + ", " +
+                             std::to_string(length) + " units"});
       }
     }
-    const std::vector<PassTiming> timings = time_alternating(passes);
+    const std::vector<std::vector<double>> micros =
+        checked_micros(builds, timed);
     for (std::size_t s = 0; s < std::size(kShapes); ++s) {
       for (std::size_t k = 0; k < kKindCount; ++k) {
         for (std::size_t b = 0; b < all.size(); ++b) {
-          const std::size_t pass = (s * kKindCount + k) * all.size() + b;
-          cells[b][s][k][l] = timings[pass].seconds_per_item * 1e9;
+          cells[b][s][k][l] = micros[s * kKindCount + k][b] * 1e3;
         }
       }
     }

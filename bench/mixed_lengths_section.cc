@@ -8,7 +8,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -20,8 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "checked_rows.h"
+#include "alternating_samples.h"
 #include "random_texts.h"
+#include "reference_distances.h"
 #include "round_barrier.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
@@ -237,11 +237,6 @@ struct KindSamples {
   std::vector<double> seconds;
   std::vector<double> faults;
 };
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 void add_round_means(const std::vector<LongRowCost>& costs,
                      std::vector<KindSamples>& kinds) {

@@ -54,18 +54,39 @@ CodePoints spread_edits(const CodePoints& text, int edits,
                      foreign);
 }
 
-CodePoints first_units(const CodePoints& text, int units) {
-  for (std::size_t start = 0; start < text.size(); ++start) {
+std::pair<std::size_t, std::size_t> run_of_units(const CodePoints& text,
+                                                 std::size_t from, int units) {
+  for (std::size_t first = from; first < text.size(); ++first) {
+    std::size_t end = first;
     int sum = 0;
-    std::size_t end = start;
     while (end < text.size() && sum < units) sum += units_of(text[end++]);
-    if (sum == units) {
-      return CodePoints(text.begin() + static_cast<long>(start),
-                        text.begin() + static_cast<long>(end));
-    }
+    if (sum == units) return {first, end};
   }
   throw std::invalid_argument("no run of whole characters of " +
                               std::to_string(units) + " units");
+}
+
+CodePoints first_units(const CodePoints& text, int units) {
+  const auto [first, end] = run_of_units(text, 0, units);
+  return CodePoints(text.begin() + static_cast<long>(first),
+                    text.begin() + static_cast<long>(end));
+}
+
+const std::vector<NearKind>& near_kinds() {
+  const auto& kinds = text_kinds();
+  static const std::vector<NearKind> near = {
+      {&kinds[kLatinKind], 0, capital_letter},
+      {&kinds[kUtf8LettersKind], 0, capital_letter},
+      {&wide_cjk_kind(), 2, extension_a_ideograph},
+      {&kinds[kEmojiKind], 3, capital_letter},
+  };
+  return near;
+}
+
+CodePoints near_text(RandomTexts& texts, const TextKind& kind, int units) {
+  CodePoints text = exact_text(texts, kind, units);
+  one_unit_ends(text);
+  return text;
 }
 
 }  // namespace row_bench

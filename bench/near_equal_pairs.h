@@ -1,11 +1,17 @@
 #pragma once
 
-// Long near-equal pairs for the row benchmark: a text against a copy of it
-// with edits of one 16-bit unit each, spread evenly or placed anywhere, at
-// a distance known by construction (tests/support/placed_edits.h).
+// Long near-equal pairs for the row benchmark (sections E, G and H): a
+// text against a copy of it with edits of one 16-bit unit each, spread
+// evenly or placed anywhere, at a distance known by construction
+// (tests/support/placed_edits.h), in the kinds of text of near_kinds().
+
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "random_texts.h"
 #include "tests/support/placed_edits.h"
+#include "text_kinds.h"
 
 namespace row_bench {
 
@@ -49,10 +55,30 @@ CodePoints placed_copy(const CodePoints& text, int edits,
 CodePoints spread_edits(const CodePoints& text, int edits,
                         ForeignCharacter foreign);
 
-// The first run of whole characters of `text` that has exactly `units`
-// 16-bit units: from its first character, or from the next when a
-// character of two units would straddle the end. Throws
-// std::invalid_argument when there is none.
+// The run of whole characters of `text` of exactly `units` 16-bit units
+// that starts at text[from] or soonest after it (a character of two units
+// may straddle its end), as [first, end); throws std::invalid_argument when
+// there is none.
+std::pair<std::size_t, std::size_t> run_of_units(const CodePoints& text,
+                                                 std::size_t from, int units);
+
+// That run from the first character on, copied.
 CodePoints first_units(const CodePoints& text, int units);
+
+// A kind of text of the long near-equal pairs, with the characters that
+// edits put in. The UTF-8 letters take the Latin letters' pairs: `source`
+// is the kind whose pairs a kind times.
+struct NearKind {
+  const TextKind* kind;
+  std::size_t source;  // in near_kinds()
+  ForeignCharacter foreign;
+};
+
+// Latin letters, UTF-8 letters, CJK of 20,000 ideographs and emoji text.
+const std::vector<NearKind>& near_kinds();
+
+// A text of exactly `units` units of `kind` with a character of one unit
+// at each end, so that edits can substitute both.
+CodePoints near_text(RandomTexts& texts, const TextKind& kind, int units);
 
 }  // namespace row_bench

@@ -14,10 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "checked_rows.h"
 #include "checked_timing.h"
 #include "near_equal_pairs.h"
-#include "near_kinds.h"
 #include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "row_set.h"
@@ -310,18 +308,15 @@ void print_unrelated(const Builds& builds, const Cells& cells) {
                   ratio(cjk / latin).c_str());
     }
   }
-  if (builds.before == nullptr) return;
-  std::printf("\nAfter / before, unrelated pairs\n\n| n (units) |");
-  for (const TextKind* kind : kinds) std::printf(" %s |", kind->name);
-  std::printf("\n|---:|---:|---:|---:|\n");
   for (const int units : kUnrelatedSizes) {
-    std::printf("| %s |", count(units).c_str());
+    if (builds.before == nullptr) break;
+    std::printf("| after / before | %s |", count(units).c_str());
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       std::printf(" %s |", ratio(cell(cells, k, units, 0, 0) /
                                  cell(cells, k, units, 0, 1))
                                .c_str());
     }
-    std::printf("\n");
+    std::printf(" — | — |\n");
   }
 }
 

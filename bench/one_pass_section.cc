@@ -24,19 +24,17 @@
 // try that costs more than a tenth of a pass beyond what the library's
 // faster pass saves.
 
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "checked_rows.h"
 #include "checked_timing.h"
-#include "near_kinds.h"
+#include "near_equal_pairs.h"
+#include "reference_distances.h"
 #include "row_bench_sections.h"
 #include "table_cells.h"
 #include "tests/support/whole_matrix_distance.h"
@@ -52,32 +50,6 @@ constexpr double kPassTarget = 1.1;
 int pairs_at(int units) {
   if (units <= 1024) return 8;
   return units <= 4096 ? 2 : 1;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-// A pass that runs the whole-matrix pass over every row of `set`, after
-// checking that it computes the distances the set expects.
-Pass whole_matrix_passes(const std::vector<TextPair>& pairs, const RowSet& set,
-                         Encoding encoding, const std::string& what) {
-  auto pass = std::make_shared<sorvane_test::WholeMatrixDistance>();
-  const auto run_all = [pass, &pairs, encoding]() {
-    std::vector<int> distances;
-    for (const auto& [a, b] : pairs) {
-      distances.push_back(encoding == Encoding::kLatin ? pass->latin(a, b)
-                                                       : pass->utf8(a, b));
-    }
-    return distances;
-  };
-  const auto start = std::chrono::steady_clock::now();
-  if (run_all() != set.expected) {
-    throw std::logic_error(what + ": the whole-matrix pass is wrong");
-  }
-  return {[run_all] { run_all(); }, static_cast<int>(pairs.size()),
-          seconds_since(start)};
 }
 
 // µs per row by kind (in near_kinds()) and size: the whole-matrix pass,
@@ -110,8 +82,22 @@ void time_size(const Builds& builds, int units, RandomTexts& texts,
     // The kinds of one source follow it in near_kinds().
     sets.push_back(checked_set(pairs.back(), kind.encoding));
     timed.push_back({&sets.back(), kind.encoding, what});
-    references.push_back(
-        whole_matrix_passes(pairs.back(), sets.back(), kind.encoding, what));
+    // The whole-matrix pass over the same pairs, its memory kept from run
+    // to run.
+    auto pass = std::make_shared<sorvane_test::WholeMatrixDistance>();
+    const Encoding encoding = kind.encoding;
+    references.push_back(checked_pass(
+        [pass, &pairs = pairs.back(), encoding] {
+          std::vector<int> distances;
+          for (const auto& [a, b] : pairs) {
+            distances.push_back(encoding == Encoding::kLatin
+                                    ? pass->latin(a, b)
+                                    : pass->utf8(a, b));
+          }
+          return distances;
+        },
+        sets.back().expected, what + ": the whole-matrix pass",
+        pairs_at(units)));
   }
   std::vector<Pass> passes = checked_passes(builds, timed);
   const std::size_t per_kind = builds.all().size();

@@ -4,11 +4,14 @@
 // over the elements that each encoding compares.
 
 #include <string>
+#include <vector>
 
 #include "plugin_build.h"
+#include "row_set.h"
 #include "tests/support/banded_edit_distance.h"
 #include "tests/support/reference_utf8.h"
 #include "tests/support/two_row_edit_distance.h"
+#include "text_kinds.h"
 
 namespace row_bench {
 
@@ -41,6 +44,18 @@ inline int banded_reference_distance(Encoding encoding, const std::string& a,
              : sorvane_test::banded_two_row_edit_distance(
                    sorvane_test::reference_utf8_units(a),
                    sorvane_test::reference_utf8_units(b), band);
+}
+
+// Rows of `pairs`, each expecting the distance that the two-row algorithm
+// gives it in `encoding`.
+inline RowSet checked_set(const std::vector<TextPair>& pairs,
+                          Encoding encoding) {
+  RowSet set;
+  for (const auto& [a, b] : pairs) {
+    set.rows.push_back(text_row(a, b));
+    set.expected.push_back(reference_distance(encoding, a, b));
+  }
+  return set;
 }
 
 }  // namespace row_bench

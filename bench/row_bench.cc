@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin_build.h"
@@ -19,27 +21,29 @@
 #include "row_bench_sections.h"
 #include "row_set.h"
 #include "size_limits.h"
-#include "separate_copies.h"
 #include "table_cells.h"
 
 namespace row_bench {
 namespace {
 
 void print_checks(const CheckTally& tally) {
-  std::printf(
-      "\nChecked before timing, on every build: %s distances against the "
-      "two-row algorithm (small instances of the constructions included), "
-      "%s against distances known by construction",
-      count(tally.by_two_row).c_str(), count(tally.by_construction).c_str());
-  if (tally.between_builds > 0) {
-    std::printf(", %s only between the two builds",
-                count(tally.between_builds).c_str());
+  const std::pair<long, const char*> checks[] = {
+      {tally.by_two_row,
+       "against the two-row algorithm (small instances of the constructions "
+       "included)"},
+      {tally.by_construction, "against distances known by construction"},
+      {tally.by_whole_matrix, "against one pass over the whole matrix"},
+      {tally.by_pass_at_distance, "only by one pass at the search's distance"},
+      {tally.between_builds, "only between the two builds"},
+      {tally.bounds_only, "only against their bounds"},
+  };
+  std::string checked;
+  for (const auto& [pairs, how] : checks) {
+    if (pairs == 0) continue;
+    checked += (checked.empty() ? "" : ", ") + count(pairs) + " " + how;
   }
-  if (tally.bounds_only > 0) {
-    std::printf(", %s only against its bounds",
-                count(tally.bounds_only).c_str());
-  }
-  std::printf(".\n");
+  std::printf("\nDistances checked before timing, on every build: %s.\n",
+              checked.c_str());
 }
 
 // The sizes of G's placed edits and H's shaped ones: those named, else
@@ -73,33 +77,26 @@ int run(const RowBenchOptions& options) {
   const Builds builds{after, before.get()};
   CheckTally tally;
   try {
-    if (options.runs('A')) time_matrix(builds, tally);
-    std::fflush(stdout);
-    if (options.runs('B')) time_skewed_pairs(builds, tally);
-    std::fflush(stdout);
-    if (options.runs('C')) {
-      time_long_pairs(builds, options.long_run, tally);
-    }
-    std::fflush(stdout);
-    if (options.runs('D')) {
-      time_long_rows(builds,
-                     options.long_run ? kLongestLimitUnits : kLongestUnits,
-                     tally);
-    }
-    std::fflush(stdout);
-    if (options.runs('E')) time_near_equal_pairs(builds, tally);
-    std::fflush(stdout);
-    if (options.runs('F')) time_mixed_lengths(builds, tally);
-    std::fflush(stdout);
-    if (options.runs('G')) {
-      time_placed_edits(
-          builds, long_pair_sizes(options, {16384, 65536, 262144}), tally);
-      time_unrelated_against_one_pass(builds, tally);
-    }
-    std::fflush(stdout);
-    if (options.runs('H')) {
-      time_shaped_edits(builds, long_pair_sizes(options, {65536, 262144}),
-                        tally);
+    const int limit_units =
+        options.long_run ? kLongestLimitUnits : kLongestUnits;
+    const auto placed = long_pair_sizes(options, {16384, 65536, 262144});
+    const auto shaped = long_pair_sizes(options, {65536, 262144});
+    const std::pair<char, std::function<void()>> sections[] = {
+        {'A', [&] { time_matrix(builds, tally); }},
+        {'B', [&] { time_skewed_pairs(builds, tally); }},
+        {'C', [&] { time_long_pairs(builds, options.long_run, tally); }},
+        {'D', [&] { time_long_rows(builds, limit_units, tally); }},
+        {'E', [&] { time_near_equal_pairs(builds, tally); }},
+        {'F', [&] { time_mixed_lengths(builds, tally); }},
+        {'G', [&] { time_placed_edits(builds, placed, tally); }},
+        {'G', [&] { time_unrelated_against_one_pass(builds, tally); }},
+        {'H', [&] { time_shaped_edits(builds, shaped, tally); }},
+        {'I', [&] { time_revisions(builds, tally); }},
+    };
+    for (const auto& [letter, section] : sections) {
+      if (!options.runs(letter)) continue;
+      section();
+      std::fflush(stdout);
     }
   } catch (const WrongResult&) {
     throw;

@@ -56,9 +56,9 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
       options.baseline = value();
     } else if (option == "--sections") {
       options.sections = value();
-      if (options.sections.empty() ||
-          options.sections.find_first_not_of("ABCDEFGH") != std::string::npos) {
-        throw std::invalid_argument("--sections takes letters of ABCDEFGH");
+      if (options.sections.empty() || options.sections.find_first_not_of(
+                                          "ABCDEFGHI") != std::string::npos) {
+        throw std::invalid_argument("--sections takes letters of ABCDEFGHI");
       }
     } else if (option == "--placement-sizes") {
       options.placement_sizes = placement_sizes_of(value());
@@ -76,68 +76,38 @@ RowBenchOptions parse_row_bench_options(int argc, const char* const* argv,
 std::string row_bench_usage(const std::string& default_library) {
   return "usage: edit_distance_row_bench [--library PATH] [--baseline PATH] "
          "[--long]\n"
-         "                               [--sections LIST] "
-         "[--placement-sizes LIST]\n"
-         "\n"
+         "         [--sections LIST] [--placement-sizes LIST]\n\n"
          "Times rows of the EditDistance operator of a libsorvane.so loaded "
-         "with dlopen, through ProcessWithInt32Outputs, and prints markdown "
-         "tables. Every timed distance is checked first; a wrong one stops "
-         "the run with exit status 1.\n"
-         "\n"
+         "with dlopen and prints markdown tables; every timed distance is "
+         "checked first, and a wrong one stops the run with exit status 1. "
+         "bench/README.md says what each section measures and how long it "
+         "runs.\n\n"
          "  --library PATH   the build to time (\"after\"); default\n"
          "                   " +
          default_library +
          "\n"
-         "  --baseline PATH  also load an older build (\"before\") into this "
-         "process and\n"
-         "                   alternate its samples with the first's, for "
-         "after / before\n"
-         "                   ratios (scripts/build_baseline.sh COMMIT makes "
-         "one)\n"
-         "  --long           also time a 1 MiB pair of unrelated letters "
-         "(a minute or\n"
-         "                   more per build), in D the limits that texts "
-         "of up to\n"
-         "                   32,768 units cross (ten minutes or more), and "
-         "in G and H\n"
-         "                   edits on 1,048,576 units (up to an hour more "
-         "per build)\n"
-         "  --sections LIST  only the parts named in LIST, letters of "
-         "ABCDEFGH (ABCDE by\n"
-         "                   default): A short rows, B skewed UTF-8 pairs, C "
-         "long\n"
-         "                   Latin pairs, D long rows of 1,024 to 8,192 units "
-         "and both\n"
-         "                   sides of each of the library's size limits, E "
-         "near-equal\n"
-         "                   pairs of 16,384 to 1,048,576 units at distance 2 "
-         "to 500 and\n"
-         "                   unrelated emoji pairs (under a minute, about two "
-         "with\n"
-         "                   --baseline), F rows of mixed lengths on 8 threads "
-         "(a\n"
-         "                   minute or more per build), G long pairs whose "
-         "edits lie\n"
-         "                   anywhere and unrelated pairs against one pass "
-         "over the\n"
-         "                   whole matrix (up to a quarter of an hour "
-         "per build), H\n"
-         "                   long pairs whose edits take other shapes (blocks "
-         "of\n"
-         "                   insertions far ahead of deletions, long bunches "
-         "of\n"
-         "                   substitutions, a block moved), each against the "
-         "same edits\n"
-         "                   placed evenly (about a minute per build)\n"
+         "  --baseline PATH  also an older build (\"before\"), its samples "
+         "alternating with\n"
+         "                   the first's (scripts/build_baseline.sh COMMIT "
+         "makes one)\n"
+         "  --long           also a 1 MiB unrelated pair in C, the limits of "
+         "texts of up to\n"
+         "                   32,768 units in D, edits on 1,048,576 units in "
+         "G and H\n"
+         "  --sections LIST  letters of ABCDEFGHI (ABCDE by default): A short "
+         "rows, B skewed\n"
+         "                   UTF-8 pairs, C long Latin pairs, D long rows and "
+         "size limits,\n"
+         "                   E near-equal pairs, F mixed lengths on 8 "
+         "threads, G edits\n"
+         "                   anywhere and unrelated pairs against one pass, H "
+         "other shapes\n"
+         "                   of edits, I revisions of the git checkout it "
+         "runs in\n"
          "  --placement-sizes LIST\n"
-         "                   the long pairs of G and H on these sizes only, "
-         "units\n"
-         "                   separated by commas (1024 to 1048576; by "
-         "default\n"
-         "                   16384,65536,262144 in G and 65536,262144 in H, "
-         "and 1048576\n"
-         "                   with --long); H times a shape only from "
-         "max(8192, 4d) units\n";
+         "                   the sizes of G's and H's long pairs, units "
+         "separated by commas\n"
+         "                   (1024 to 1048576)\n";
 }
 
 }  // namespace row_bench

@@ -10,7 +10,7 @@ struct RowBenchOptions {
   std::string library;                  // the build under test ("after")
   std::optional<std::string> baseline;  // an older build ("before")
   bool long_run = false;                // --long
-  // --sections, run in this order; F, G and H only when named.
+  // --sections, run in this order; F to I only when named.
   std::string sections = "ABCDE";
   // --placement-sizes: the sizes of G's placed edits and H's shaped ones;
   // empty for their defaults, which --long extends.

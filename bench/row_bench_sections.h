@@ -27,57 +27,50 @@ struct CheckTally {
   long by_construction = 0;  // against a distance known by construction
   long between_builds = 0;   // only between the two builds
   long bounds_only = 0;      // only against 1..length, with no baseline
+  long by_whole_matrix = 0;  // against one pass over the whole matrix
+  long by_pass_at_distance = 0;  // by one pass at the search's distance
 };
 
-// Random pairs of 8 to 1,024 units with about 20% edits, in four kinds of
-// text; time per row.
+// The sections, in the order they run; each source says what its section
+// measures.
+
+// A: random pairs of 8 to 1,024 units (matrix_section.cc).
 void time_matrix(const Builds& builds, CheckTally& tally);
 
-// UTF-8 pairs of 26,000 and 40,000 units whose one side has a distinct
-// character every ten units, beside all-distinct pairs of the same lengths.
+// B: skewed UTF-8 pairs (skewed_section.cc).
 void time_skewed_pairs(const Builds& builds, CheckTally& tally);
 
-// Latin pairs of 1 MiB that differ little, a list pair of 1,048,576
-// one-byte texts, against a 64 KiB unrelated pair; with `unrelated_mib`
-// also a 1 MiB unrelated pair.
+// C: long Latin pairs, with `unrelated_mib` a 1 MiB unrelated pair too
+// (long_pairs_section.cc).
 void time_long_pairs(const Builds& builds, bool unrelated_mib,
                      CheckTally& tally);
 
-// Pairs of 1,024 to 8,192 units in every kind of text, and pairs just
-// within and just past each of the library's size limits (size_limits.h)
-// that texts of up to `longest_units` units cross.
+// D: long rows, and both sides of the size limits (size_limits.h) that
+// texts of up to `longest_units` units cross (long_rows_section.cc).
 void time_long_rows(const Builds& builds, int longest_units,
                     CheckTally& tally);
 
-// Near-equal pairs of 16,384 to 1,048,576 units at distance 2 to 500, in
-// four kinds of text, each beside the row of a 64-unit text against a text
-// of its pair; and unrelated pairs of emoji text at 8,192 and 32,768 units
-// beside Latin letters and CJK.
+// E: near-equal long pairs and unrelated emoji pairs
+// (near_equal_section.cc).
 void time_near_equal_pairs(const Builds& builds, CheckTally& tally);
 
-// Long pairs of `sizes` units whose 63 to 4,096 edits lie evenly, bunched
-// at the start, the end, the middle or both ends, or as insertions early
-// and deletions late, in four kinds of text, against the pair with 63
-// edits placed evenly, against the same edits placed evenly, d = 64
-// against d = 63, and against the baseline.
+// F: rows of mixed lengths on 8 threads (mixed_lengths_section.cc).
+void time_mixed_lengths(const Builds& builds, CheckTally& tally);
+
+// G: long pairs of `sizes` units whose edits lie anywhere
+// (edited_copies_section.cc); then unrelated pairs against one pass over
+// the whole matrix (one_pass_section.cc).
 void time_placed_edits(const Builds& builds, const std::vector<int>& sizes,
                        CheckTally& tally);
+void time_unrelated_against_one_pass(const Builds& builds, CheckTally& tally);
 
-// Long pairs of `sizes` units whose edits take the shapes of edit_shapes.h
-// (blocks of insertions far ahead of deletions, long bunches of
-// substitutions, edits bunched at the start, a block moved), in four kinds
-// of text, against the same distance placed evenly and against the
-// baseline.
+// H: long pairs of `sizes` units whose edits take other shapes
+// (edited_copies_section.cc).
 void time_shaped_edits(const Builds& builds, const std::vector<int>& sizes,
                        CheckTally& tally);
 
-// Unrelated pairs of 65 to 16,384 units in four kinds of text, each
-// against one pass over the whole matrix of the same pair
-// (tests/support/whole_matrix_distance.h).
-void time_unrelated_against_one_pass(const Builds& builds, CheckTally& tally);
-
-// Rows of mixed lengths on 8 threads: short rows, then long ones of four
-// kinds, mixed and each alone, in time and page faults per long row.
-void time_mixed_lengths(const Builds& builds, CheckTally& tally);
+// I: revisions of the git checkout the benchmark runs in, the search
+// against one pass at the distance (revisions_section.cc).
+void time_revisions(const Builds& builds, CheckTally& tally);
 
 }  // namespace row_bench

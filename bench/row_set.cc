@@ -18,24 +18,24 @@ std::vector<int> reserved_outputs() {
   return outputs;
 }
 
-}  // namespace
-
-Row text_row(std::string a, std::string b) {
-  using Text = std::optional<std::string>;
+// A row of the two values, held as `Value`.
+template <typename Value>
+Row row_of(Value a, Value b) {
   Row row;
   row.reserve(2);
-  row.emplace_back(std::in_place_type<Text>, std::move(a));
-  row.emplace_back(std::in_place_type<Text>, std::move(b));
+  row.emplace_back(std::in_place_type<Value>, std::move(a));
+  row.emplace_back(std::in_place_type<Value>, std::move(b));
   return row;
 }
 
+}  // namespace
+
+Row text_row(std::string a, std::string b) {
+  return row_of<std::optional<std::string>>(std::move(a), std::move(b));
+}
+
 Row list_row(std::vector<std::string> a, std::vector<std::string> b) {
-  using List = std::vector<std::string>;
-  Row row;
-  row.reserve(2);
-  row.emplace_back(std::in_place_type<List>, std::move(a));
-  row.emplace_back(std::in_place_type<List>, std::move(b));
-  return row;
+  return row_of(std::move(a), std::move(b));
 }
 
 RowSet single_row(std::string a, std::string b, int expected) {

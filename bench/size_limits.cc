@@ -89,9 +89,20 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
     return within_longest(
         units_in_words(limit.last_within, alphabet.distinct_units + 1));
   }
+  const int rows = plane_table_rows(alphabet);
+  if (limit.measure == LimitMeasure::kSmallAlphabetTableWords) {
+    const int units =
+        units_in_words(limit.last_within, alphabet.distinct_units + 1);
+    // Units not all below 256 take ids only past plane tables.
+    if (alphabet.distinct_units > kSmallAlphabet ||
+        (!alphabet.all_below_256 &&
+         units <= units_in_words(kPlaneTableWordLimit, rows))) {
+      return std::nullopt;
+    }
+    return within_longest(units);
+  }
   // Units all below 256 take byte tables, which have neither limit.
   if (alphabet.all_below_256) return std::nullopt;
-  const int rows = plane_table_rows(alphabet);
   if (limit.measure == LimitMeasure::kPlaneTableWords) {
     return within_longest(units_in_words(limit.last_within, rows));
   }
@@ -106,23 +117,13 @@ std::optional<PairSize> last_size_within(const SizeLimit& limit,
 }
 
 const char* measure_name(LimitMeasure measure) {
-  switch (measure) {
-    case LimitMeasure::kUnitsPerText:
-      return "units per text";
-    case LimitMeasure::kPatternBlocks:
-      return "blocks of 64 units of pattern";
-    case LimitMeasure::kUnitsPerPair:
-      return "units per pair";
-    case LimitMeasure::kBytesPerPair:
-      return "bytes per pair";
-    case LimitMeasure::kPlaneTableWords:
-      return "plane-table words";
-    case LimitMeasure::kIdTableWords:
-      return "id-table words";
-    case LimitMeasure::kByteTableWords:
-      return "byte-table words";
-  }
-  return "";
+  // In the order of LimitMeasure.
+  constexpr const char* kNames[] = {
+      "units per text",    "blocks of 64 units of pattern",
+      "units per pair",    "bytes per pair",
+      "plane-table words", "id-table words",
+      "byte-table words",  "id-table words, at most 64 distinct units"};
+  return kNames[static_cast<int>(measure)];
 }
 
 }  // namespace row_bench

@@ -33,6 +33,10 @@ enum class LimitMeasure {
   // units all below 256 (letters in either mode): blocks times (distinct
   // bytes and one id for all others).
   kByteTableWords,
+  // The same for a dense table over the ids of a pattern of at most
+  // kSmallAlphabet distinct bytes or units: byte ids, or unit ids past
+  // plane tables.
+  kSmallAlphabetTableWords,
 };
 
 // Plane tables serve 16-bit patterns up to this many words (1 MiB); id
@@ -98,13 +102,18 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"decoded texts of 64 KiB or more (with their padding), from mapped "
      "blocks",
      LimitMeasure::kUnitsPerText, 32735},
-    {"per-byte (plane) tables, then id tables",
-     LimitMeasure::kPlaneTableWords, kPlaneTableWordLimit},
+    {"per-byte (plane) tables, then id tables", LimitMeasure::kPlaneTableWords,
+     kPlaneTableWordLimit},
+    // kDenseTableWordLimit in kernel/path_choice.h: crossed at 2,485,504
+    // units of letters, past any size timed.
+    {"dense id tables of up to 8 MiB for at most 64 distinct units, then "
+     "sparse ones",
+     LimitMeasure::kSmallAlphabetTableWords, 1 << 20},
 };
 
 // Patterns of at most this many distinct units, whose ids with the one
 // for all other units number 65 (kSmallAlphabetIds in
-// kernel/path_choice.h), have dense id tables far beyond the sizes timed.
+// kernel/path_choice.h), keep dense id tables up to the 8 MiB limit.
 inline constexpr int kSmallAlphabet = 64;
 
 // The sizes, in units per text, at which each UTF-8 kind is set against

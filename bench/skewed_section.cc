@@ -2,11 +2,11 @@
 // all one letter, the case that costs the most per unit.
 
 #include <cstdio>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "checked_timing.h"
 #include "random_texts.h"
 #include "reference_distances.h"
 #include "row_bench_sections.h"
@@ -70,12 +70,12 @@ void time_skewed_pairs(const Builds& builds, CheckTally& tally) {
       "'a', distance 10G. Both distances checked against the two-row "
       "algorithm for G = 1..40 and against each build for the sizes timed. "
       "ms per pair; a pair that took %.1f s or more is sampled 3 times, "
-      "%.0f s or more once (its checked run).\n\n"
+      "%.0f s or more once (its checked run). With a baseline, after / "
+      "before below each size.\n\n"
       "| units | build | skewed (ms) | all-distinct (ms) | skewed / "
       "all-distinct (target <= 2) | samples (skewed, all-distinct) |\n"
       "|---:|---|---:|---:|---:|---:|\n",
       kSlowSeconds, kVerySlowSeconds);
-  std::vector<std::vector<PassTiming>> timings;
   for (const int groups : kGroups) {
     const int units = groups * kGroupUnits;
     std::fprintf(stderr, "B: %d units\n", units);
@@ -84,19 +84,11 @@ void time_skewed_pairs(const Builds& builds, CheckTally& tally) {
         single_row(distinct_text(units), letter_a(units), units),
     };
     tally.by_construction += 2;
-    // Pair by pair, each build in turn: passes[p * builds + b].
-    std::vector<Pass> passes;
-    for (const RowSet& set : sets) {
-      for (const PluginBuild* build : all) {
-        qorv::IFeatureOP& op = build->op(Encoding::kUtf8);
-        const RowResults results = run_rows(op, set);
-        require_expected(results, set,
-                         "skewed pairs of " + count(units) + " units",
-                         build->label());
-        passes.push_back(row_pass(op, set, results.seconds));
-      }
-    }
-    const std::vector<PassTiming> timed = time_alternating(passes);
+    // Pair by pair, each build in turn: timed[p * builds + b].
+    const std::string what = "skewed pairs of " + count(units) + " units";
+    const std::vector<PassTiming> timed = time_alternating(
+        checked_passes(builds, {{&sets[0], Encoding::kUtf8, what},
+                                {&sets[1], Encoding::kUtf8, what}}));
     for (std::size_t b = 0; b < all.size(); ++b) {
       const PassTiming& skewed = timed[b];
       const PassTiming& distinct = timed[all.size() + b];
@@ -109,16 +101,9 @@ void time_skewed_pairs(const Builds& builds, CheckTally& tally) {
                       .c_str(),
                   skewed.samples, distinct.samples);
     }
-    timings.push_back(timed);
-  }
-  if (builds.before == nullptr) return;
-  std::printf(
-      "\n| units | skewed after / before | all-distinct after / before |\n"
-      "|---:|---:|---:|\n");
-  for (std::size_t g = 0; g < std::size(kGroups); ++g) {
-    const auto& timed = timings[g];
+    if (builds.before == nullptr) continue;
     std::printf(
-        "| %s | %s | %s |\n", count(kGroups[g] * kGroupUnits).c_str(),
+        "| %s | after / before | %s | %s | — | — |\n", count(units).c_str(),
         ratio(timed[0].seconds_per_item / timed[1].seconds_per_item).c_str(),
         ratio(timed[2].seconds_per_item / timed[3].seconds_per_item).c_str());
   }

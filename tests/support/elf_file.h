@@ -22,6 +22,7 @@ class ElfFile {
   struct Symbol {
     std::string name;
     unsigned binding;  // STB_LOCAL, STB_GLOBAL, STB_WEAK, STB_GNU_UNIQUE...
+    bool defined;      // in this object, not only referred to
   };
 
   explicit ElfFile(const std::string& path) {
@@ -47,7 +48,8 @@ class ElfFile {
            offset += sizeof(Elf64_Sym)) {
         const auto symbol = read<Elf64_Sym>(table.sh_offset + offset);
         symbols.push_back({text_at(names.sh_offset + symbol.st_name),
-                           ELF64_ST_BIND(symbol.st_info)});
+                           ELF64_ST_BIND(symbol.st_info),
+                           symbol.st_shndx != SHN_UNDEF});
       }
     }
     return symbols;
