@@ -152,20 +152,6 @@ class LongPairSearch {
     return upper_ < text_length_ &&
            (aims_at_upper_ || (rough_upper_ && upper_ <= kRoughReach * (lower_ + 1)));
   }
-  // The limit of the pass the search aims at: the upper bound, which is
-  // exact; but first, when that bound came from a pass that ran to its end
-  // and lies more than twice above the next doubling, half of it in whole
-  // words. Such a bound lies near twice the distance, where the edits
-  // before the cut of a pass that would have failed are repeated after it,
-  // and a pass at it takes about three times one at the distance: the
-  // half mostly settles, and when it fails, the doubling it is proves what
-  // the budget's bound rests on.
-  std::int64_t aimed_limit() const {
-    if (!upper_from_a_pass_) return upper_;
-    const std::int64_t half = whole_words_at_least(
-        std::max<std::int64_t>(2 * lower_ + 1, upper_ / 2));
-    return 2 * half < upper_ ? half : upper_;
-  }
   // The limit that the next pass takes; 0 before any pass was cut off.
   std::int64_t next_limit() const { return next_limit_; }
   // Whether the last pass was cut off after the first eighth of the text
@@ -201,7 +187,6 @@ class LongPairSearch {
     if (!route.empty()) route_ = &route;
     if (anchored.bound < upper_) {
       upper_ = static_cast<int>(anchored.bound);
-      upper_from_a_pass_ = false;
       aims_at_upper_ = anchored.unmeasured * kRoughShare <= anchored.bound;
       rough_upper_ = !aims_at_upper_;
     }
@@ -231,7 +216,6 @@ class LongPairSearch {
       upper_ = outcome.distance;
       aims_at_upper_ = true;
       rough_upper_ = false;
-      upper_from_a_pass_ = true;
     }
     // An upper bound caps the next limit, since the band that holds it is
     // exact; it never widens it.
@@ -258,7 +242,6 @@ class LongPairSearch {
   int upper_;
   bool aims_at_upper_ = false;
   bool rough_upper_ = false;
-  bool upper_from_a_pass_ = false;
   bool projects_ = false;
   const FinishingRoute* route_ = nullptr;
   std::int64_t next_limit_ = 0;
@@ -371,7 +354,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
       // budget pays for it; until then the narrowest band whose failure
       // would let it. An upper bound beyond every band is the passes over
       // blocks' to take, after such a try when it is a band.
-      const int exact = diagonal_words_holding(search.aimed_limit(), words + 1);
+      const int exact = diagonal_words_holding(search.upper(), words + 1);
       if (worth_trying(exact)) {
         words = search.affords(band_steps(exact))
                     ? exact
@@ -381,7 +364,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
         continue;
       }
       const std::int64_t exact_steps = block_pass_steps(
-          pattern_length, text_length, search.aimed_limit(), text_length);
+          pattern_length, text_length, search.upper(), text_length);
       if (search.affords(exact_steps)) return -1;
       words = diagonal_words_holding(
           search.least_try_before(exact_steps, band_steps_holding), words + 1);
@@ -462,10 +445,9 @@ int block_distance(int pattern_length, int text_length, Words& words,
     const std::int64_t upper = search.upper();
     limit = std::min<std::int64_t>(limit, upper);
     if (search.aims_at_upper() || 2 * band_blocks(limit) > blocks) {
-      const std::int64_t aimed = search.aims_at_upper() ? search.aimed_limit() : upper;
-      const std::int64_t exact = pass_steps(aimed);
+      const std::int64_t exact = pass_steps(upper);
       limit = search.affords(exact)
-                  ? aimed
+                  ? upper
                   : search.least_try_before(exact, [&](std::int64_t limit) { return pass_steps(limit); });
     }
     // Else the widest limit of whole words the budget can pay for, found
