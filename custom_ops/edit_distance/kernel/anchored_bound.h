@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory_resource>
 #include <type_traits>
 #include <vector>
 
+#include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/finishing_route.h"
 #include "custom_ops/edit_distance/kernel/search_thresholds.h"
 
@@ -18,12 +18,12 @@
 // side's length. Revisions of real texts differ in hunks between long
 // common stretches, so the bound mostly lies within a few per cent of the
 // distance; the search (long_pair_search.h) takes it as the limit of an
-// exact pass. It is a bound whatever the texts are: texts with no common
-// window give the longer text's length, which the search knew already.
+// exact pass. It is a bound whatever the texts are: texts with no window
+// found once in each take the diagonal instead (diagonal_route).
 //
 // Its cost is linear in the texts, whatever they hold: one scan of each
 // side for window keys (a few operations an element), a table of at most
-// one key in kAnchorSampleShare windows of the pattern, the chain over at
+// one key in 2^kAnchorSampleBits windows of the pattern, the chain over at
 // most as many anchors (n log n in their number), one walk of both sides,
 // and the gaps measured exactly, whose word steps the caller counts and
 // bounds (`gap_steps_left`).
@@ -33,7 +33,7 @@ namespace qorv::functor::kernel {
 // last 32 elements x (t = 0 for the last), so the key is a function of the
 // window alone and rolls on with one shift and one add an element.
 inline constexpr int kAnchorWindow = 32;
-// One window in kAnchorSampleShare (those whose key's top bits are zero)
+// One window in 2^kAnchorSampleBits (those whose key's top bits are zero)
 // is a candidate anchor; as it depends on the window's content alone, both
 // sides pick the same windows where they agree.
 inline constexpr int kAnchorSampleBits = 6;
@@ -61,12 +61,9 @@ namespace anchors_detail {
 inline constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 
 // Shares of a window key by byte value: one table read an element, off the
-// chain of shifts and adds that the key rolls on. A 16-bit unit takes the
-// share of its low byte from the first table and of its high byte from the
-// second.
+// chain of shifts and adds that the key rolls on.
 struct ByteShares {
-  std::uint64_t low[256];
-  std::uint64_t high[256];
+  std::uint64_t of[256];
 };
 
 constexpr ByteShares make_byte_shares() {
@@ -79,8 +76,7 @@ constexpr ByteShares make_byte_shares() {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
   };
-  for (auto& share : shares.low) share = next();
-  for (auto& share : shares.high) share = next();
+  for (auto& share : shares.of) share = next();
   return shares;
 }
 
@@ -90,7 +86,7 @@ template <typename Unit>
 inline std::uint64_t mix(Unit element) {
   const auto value = static_cast<std::make_unsigned_t<Unit>>(element);
   if constexpr (sizeof(Unit) == 1) {
-    return kByteShares.low[value];
+    return kByteShares.of[value];
   } else {
     static_assert(sizeof(Unit) == 2, "window keys are made of bytes or 16-bit units");
     // A product's high bits, which the sampling reads, depend on every bit
@@ -179,7 +175,7 @@ struct WindowSamples {
 // The sampled windows of `a` and of `b`, by the position of their last
 // element. The two sides' keys roll on side by side, two chains of
 // shifts and adds that the processor overlaps, and a stretch's samples are
-// gathered without a branch, so that the one window in kAnchorSampleShare
+// gathered without a branch, so that the one window in 2^kAnchorSampleBits
 // costs no mispredicted jump.
 template <typename Unit>
 inline void sample_windows(const Unit* a, int a_length, const Unit* b, int b_length,
@@ -233,32 +229,6 @@ inline void sample_windows(const Unit* a, int a_length, const Unit* b, int b_len
   };
   rest(a, a_length, a_key, a_stretch, a_samples);
   rest(b, b_length, b_key, b_stretch, b_samples);
-}
-
-// How many elements from `a` and `b` on are equal, at most `most`.
-template <typename Unit>
-inline int equal_run(const Unit* a, const Unit* b, int most) {
-  int run = 0;
-  // Long runs, as between revisions, go 64 elements at a time by memcmp.
-  constexpr int kBlock = 64;
-  while (run + kBlock <= most && std::memcmp(a + run, b + run, kBlock * sizeof(Unit)) == 0) {
-    run += kBlock;
-  }
-  constexpr int kPerWord = static_cast<int>(sizeof(std::uint64_t) / sizeof(Unit));
-  if constexpr (kPerWord > 1) {
-    while (run + kPerWord <= most) {
-      std::uint64_t x;
-      std::uint64_t y;
-      std::memcpy(&x, a + run, sizeof x);
-      std::memcpy(&y, b + run, sizeof y);
-      if (x != y) {
-        return run + static_cast<int>(__builtin_ctzll(x ^ y) / (8 * sizeof(Unit)));
-      }
-      run += kPerWord;
-    }
-  }
-  while (run < most && a[run] == b[run]) ++run;
-  return run;
 }
 
 // The positions (pattern, text) where an anchor's window ends.
@@ -336,6 +306,8 @@ std::int64_t diagonal_route(const Unit* pattern, int pattern_length, const Unit*
 struct AnchoredBound {
   std::int64_t bound;
   std::int64_t unmeasured;
+  // The word steps charged for the gaps measured (gap_steps).
+  std::int64_t gap_steps = 0;
 };
 
 // The upper bound described above for a pattern of `pattern_length` and a
@@ -354,6 +326,7 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
   using anchors_detail::Anchor;
   using anchors_detail::KeySeen;
   const std::int64_t trivial = std::max(pattern_length, text_length);
+  const std::int64_t gap_steps_given = gap_steps_left;
   if (pattern_length < kAnchorWindow || text_length < kAnchorWindow) return {trivial, trivial};
 
   // Keys of the pattern's sampled windows, then where each ends in the
@@ -399,6 +372,19 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
     }
   }
   const std::pmr::vector<Anchor> chain = anchors_detail::longest_chain(anchors, memory);
+  // No window in common (periodic or unrelated texts), or an alignment no
+  // better than none: the route is the diagonal instead, a bound whose
+  // whole is rough.
+  const auto diagonal_instead = [&]() -> AnchoredBound {
+    route.clear();
+    route.reserve(static_cast<std::size_t>(std::min(pattern_length, text_length)) / 64 + 2);
+    const std::int64_t diagonal =
+        anchors_detail::diagonal_route(pattern, pattern_length, text, text_length, route);
+    const std::int64_t charged = gap_steps_given - gap_steps_left;
+    return diagonal < trivial ? AnchoredBound{diagonal, diagonal, charged}
+                              : AnchoredBound{trivial, trivial, charged};
+  };
+  if (chain.empty()) return diagonal_instead();
 
   // The walk: (matched_p, matched_t) is where the last run ended; each
   // anchor's run grows back into its gap and on past its window.
@@ -442,13 +428,12 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
     p += overlap;
     t += overlap;
     if (p > anchor.pattern_end) continue;
-    while (p > matched_p && t > matched_t && pattern[p - 1] == text[t - 1]) {
-      --p;
-      --t;
-    }
+    const int back = suffix_length(pattern + p, text + t, std::min(p - matched_p, t - matched_t));
+    p -= back;
+    t -= back;
     pay_gap(matched_p, p - matched_p, matched_t, t - matched_t);
-    const int run = anchors_detail::equal_run(pattern + p, text + t,
-                                              std::min(pattern_length - p, text_length - t));
+    const int run =
+        prefix_length(pattern + p, text + t, std::min(pattern_length - p, text_length - t));
     route.add_run(p, t, run, bound);
     p += run;
     t += run;
@@ -457,16 +442,8 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
   }
   pay_gap(matched_p, pattern_length - matched_p, matched_t, text_length - matched_t);
   route.end(pattern_length, text_length, bound);
-  if (chain.empty() || bound >= trivial) {
-    // No window in common (periodic or unrelated texts): the route is the
-    // diagonal instead, a bound whose whole is rough.
-    route.clear();
-    route.reserve(static_cast<std::size_t>(std::min(pattern_length, text_length)) / 64 + 2);
-    const std::int64_t diagonal =
-        anchors_detail::diagonal_route(pattern, pattern_length, text, text_length, route);
-    return diagonal < trivial ? AnchoredBound{diagonal, diagonal} : AnchoredBound{trivial, trivial};
-  }
-  return {bound, unmeasured};
+  if (bound >= trivial) return diagonal_instead();
+  return {bound, unmeasured, gap_steps_given - gap_steps_left};
 }
 
 }  // namespace qorv::functor::kernel

@@ -89,22 +89,6 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // the cut fail that test, and a cut in the first eighth projects nothing,
 // since edits bunched at the start make the first columns grow faster
 // than the rest. The budget caps whatever this gives.
-// What the bound of a pass of `limit` cut off as `outcome` says gained
-// beyond the length difference, when it was cut after the first eighth of
-// the text and grew evenly up to the cut (see next_limit); 0 otherwise.
-inline std::int64_t even_growth(std::int64_t limit, const BandOutcome& outcome,
-                                int pattern_length, int text_length) {
-  const int cut = outcome.cut_at_column;
-  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return 0;
-  const std::int64_t excess = std::int64_t{text_length} - pattern_length;
-  const std::int64_t gained =
-      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
-  const BoundSample& halfway = outcome.halfway;
-  const bool grew_evenly =
-      halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
-  return grew_evenly ? gained : 0;
-}
-
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
@@ -113,9 +97,14 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
       limit < kOneWordMoreBelow) {
     return limit + kRowsPerBlock;
   }
-  const std::int64_t gained = even_growth(limit, outcome, pattern_length, text_length);
-  if (gained == 0) return doubled;
+  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
+  const std::int64_t gained =
+      std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
+  const BoundSample& halfway = outcome.halfway;
+  const bool grew_evenly =
+      halfway.column > 0 && 2 * (halfway.bound - excess) * cut >= gained * halfway.column;
+  if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
   return std::max(std::min(whole_words_at_least(projected),
                            whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
@@ -154,9 +143,6 @@ class LongPairSearch {
   }
   // The limit that the next pass takes; 0 before any pass was cut off.
   std::int64_t next_limit() const { return next_limit_; }
-  // Whether the last pass was cut off after the first eighth of the text
-  // with its bound grown evenly, so that the next limit is a projection.
-  bool projects() const { return projects_; }
   // The least limit the next pass may take when the budget cannot pay for
   // the next limit: double the last limit plus one, which the budget can
   // always pay for (docs/design.md), and at least the length difference,
@@ -179,11 +165,11 @@ class LongPairSearch {
     return spent_ + steps + then_steps <= budget(std::max(lower_, limit));
   }
 
-  // Takes in an upper bound of d found at the cost of `steps` word steps
-  // (anchored_bound.h): a pass at it is exact.
-  void take_bound(const AnchoredBound& anchored, std::int64_t steps,
-                  const FinishingRoute& route) {
-    spent_ += steps;
+  // Takes in an upper bound of d found at the cost of its gaps' word steps
+  // (anchored_bound.h), and the route that realises it: a pass at it is
+  // exact.
+  void take_bound(const AnchoredBound& anchored, const FinishingRoute& route) {
+    spent_ += anchored.gap_steps;
     if (!route.empty()) route_ = &route;
     if (anchored.bound < upper_) {
       upper_ = static_cast<int>(anchored.bound);
@@ -199,7 +185,8 @@ class LongPairSearch {
   template <typename StepsOf>
   std::int64_t least_try_before(std::int64_t then_steps, StepsOf steps_of) const {
     const std::int64_t least = least_next_limit();
-    for (std::int64_t limit = words_needed() * 64 - 1; limit < least; limit += 64) {
+    for (std::int64_t limit = words_needed() * kRowsPerBlock - 1; limit < least;
+         limit += kRowsPerBlock) {
       const std::int64_t steps = steps_of(limit);
       if (affords(steps) && affords_after_failing(limit, steps, then_steps)) return limit;
     }
@@ -221,7 +208,6 @@ class LongPairSearch {
     // exact; it never widens it.
     next_limit_ = std::min<std::int64_t>(
         kernel::next_limit(limit, outcome, pattern_length_, text_length_), upper_);
-    projects_ = even_growth(limit, outcome, pattern_length_, text_length_) > 0;
     return false;
   }
 
@@ -242,7 +228,6 @@ class LongPairSearch {
   int upper_;
   bool aims_at_upper_ = false;
   bool rough_upper_ = false;
-  bool projects_ = false;
   const FinishingRoute* route_ = nullptr;
   std::int64_t next_limit_ = 0;
   // Word steps charged so far.
@@ -334,18 +319,13 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     // The anchors cost a few operations an element, about what a band of
     // two to four words does: a pass that the budget already pays for and
-    // that is exact saves them, and so does a projection from edits spread
-    // evenly, which the next band holds.
+    // that is exact saves them.
     const auto exact_band_paid = [&] {
       const int exact = diagonal_words_holding(search.upper(), words + 1);
       return search.aims_at_upper() && worth_trying(exact) &&
              search.affords(band_steps(exact));
     };
-    const auto projection_held = [&] {
-      return search.projects() &&
-             worth_trying(diagonal_words_holding(search.next_limit(), words + 1));
-    };
-    if (!bounded && !exact_band_paid() && !(false && projection_held())) {
+    if (!bounded && !exact_band_paid()) {
       bounded = true;
       find_bound();
     }
@@ -448,7 +428,7 @@ int block_distance(int pattern_length, int text_length, Words& words,
       const std::int64_t exact = pass_steps(upper);
       limit = search.affords(exact)
                   ? upper
-                  : search.least_try_before(exact, [&](std::int64_t limit) { return pass_steps(limit); });
+                  : search.least_try_before(exact, pass_steps);
     }
     // Else the widest limit of whole words the budget can pay for, found
     // by halving the gap in words, but never below the least next limit.

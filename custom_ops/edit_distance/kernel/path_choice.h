@@ -140,7 +140,6 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work) {
 template <typename Slice, typename Work>
 void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& search,
                       FinishingRoute& route, Work work) {
-  std::int64_t gap_steps_taken = 0;
   // A gap of one word takes a step per element of its longer side; a
   // longer gap, of at most kExactGapElements, its try and its pass.
   const auto gap_steps = [](int shorter, int longer) {
@@ -148,11 +147,13 @@ void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& s
                ? std::int64_t{longer}
                : 2 * std::int64_t{blocks_of(shorter)} * longer;
   };
+  // A gap's exact distance by this file's own paths. A gap of one word
+  // counts its steps here, as the single-word paths count none.
   const auto gap_distance = [&](int p, int p_size, int t, int t_size) {
     const int shorter = std::min(p_size, t_size);
+    const int longer = std::max(p_size, t_size);
     if (shorter <= kSingleWordPatternLength) {
-      work.add(std::max(p_size, t_size) <= kSingleWordPatternLength ? shorter
-                                                                    : std::max(p_size, t_size));
+      work.add(longer <= kSingleWordPatternLength ? shorter : longer);
     }
     return sides_distance(pattern.slice(p, p_size), text.slice(t, t_size), work);
   };
@@ -164,14 +165,10 @@ void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& s
       anchor_scratch_bytes(static_cast<std::size_t>(pattern.size()) +
                            static_cast<std::size_t>(text.size())),
       &memory::row_memory());
-  const AnchoredBound bound = anchored_upper_bound(
-      &pattern[0], pattern.size(), &text[0], text.size(), gap_steps_left,
-      [&](int p, int p_size, int t, int t_size) {
-        gap_steps_taken += gap_steps(std::min(p_size, t_size), std::max(p_size, t_size));
-        return gap_distance(p, p_size, t, t_size);
-      },
-      gap_steps, route, scratch);
-  search.take_bound(bound, gap_steps_taken, route);
+  const AnchoredBound bound =
+      anchored_upper_bound(&pattern[0], pattern.size(), &text[0], text.size(), gap_steps_left,
+                           gap_distance, gap_steps, route, scratch);
+  search.take_bound(bound, route);
 }
 
 // Bytes: a table of the pattern's bytes for one word, byte ids for blocks.
