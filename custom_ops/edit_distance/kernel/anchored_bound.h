@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/common_affix.h"
+#include "custom_ops/edit_distance/kernel/few_edits_distance.h"
 #include "custom_ops/edit_distance/kernel/finishing_route.h"
 #include "custom_ops/edit_distance/kernel/search_thresholds.h"
+#include "custom_ops/edit_distance/kernel/step_count.h"
 
 // An upper bound of a long pair's distance from one alignment that is
 // cheap to find: the runs of equal elements that grow from windows found
@@ -45,6 +47,16 @@ inline constexpr int kExactGapElements = kTriesFrom;
 // Nor is a gap longer than 1 / kGapShareOfText of the text measured: its
 // distance would cost about what the pair's does.
 inline constexpr int kGapShareOfText = 4;
+
+// The most edits a gap is first looked at for (few_edits_distance), as
+// many as keep its reaches, (edits + 1)^2 at most, within a quarter of its
+// longer side: most gaps between the anchors of a revision hold a handful,
+// and one that holds more then costs about a quarter more than its pass.
+inline int few_edits_looked_for(int longer) {
+  int edits = 0;
+  while (edits < kMostFewEdits && 4 * (edits + 2) * (edits + 2) <= longer) ++edits;
+  return edits;
+}
 
 // The bytes anchored_upper_bound takes from its memory for a pair of
 // `elements` elements in all, when the windows sampled come to about their
@@ -174,61 +186,40 @@ struct WindowSamples {
 
 // The sampled windows of `a` and of `b`, by the position of their last
 // element. The two sides' keys roll on side by side, two chains of
-// shifts and adds that the processor overlaps, and a stretch's samples are
-// gathered without a branch, so that the one window in 2^kAnchorSampleBits
-// costs no mispredicted jump.
+// shifts and adds that the processor overlaps. A sample is taken behind a
+// branch that is mostly not taken: its one mispredicted jump in
+// 2^kAnchorSampleBits windows costs less than storing every window's key
+// would.
 template <typename Unit>
 inline void sample_windows(const Unit* a, int a_length, const Unit* b, int b_length,
                            WindowSamples& a_samples, WindowSamples& b_samples) {
-  constexpr int kStretch = 1024;
-  struct Stretch {
-    int ends[kStretch];
-    std::uint64_t keys[kStretch];
-    int found = 0;
-    void keep(WindowSamples& samples) {
-      samples.ends.insert(samples.ends.end(), ends, ends + found);
-      samples.keys.insert(samples.keys.end(), keys, keys + found);
-      found = 0;
-    }
-  };
-  Stretch a_stretch;
-  Stretch b_stretch;
-  std::uint64_t a_key = 0;
-  std::uint64_t b_key = 0;
-  const auto roll = [](std::uint64_t& key, Unit element, int end, Stretch& stretch) {
+  const auto roll = [](std::uint64_t& key, Unit element, int end, WindowSamples& samples) {
     key = (key << 2) + mix(element);
-    stretch.ends[stretch.found] = end;
-    stretch.keys[stretch.found] = key;
-    stretch.found += sampled(key) ? 1 : 0;
-  };
-  const int both = std::min(a_length, b_length);
-  for (int i = 0; i < std::min(both, kAnchorWindow - 1); ++i) {
-    a_key = (a_key << 2) + mix(a[i]);
-    b_key = (b_key << 2) + mix(b[i]);
-  }
-  for (int from = kAnchorWindow - 1; from < both; from += kStretch) {
-    const int to = std::min(both, from + kStretch);
-    for (int i = from; i < to; ++i) {
-      roll(a_key, a[i], i, a_stretch);
-      roll(b_key, b[i], i, b_stretch);
+    if (__builtin_expect(sampled(key), 0)) {
+      samples.ends.push_back(end);
+      samples.keys.push_back(key);
     }
-    a_stretch.keep(a_samples);
-    b_stretch.keep(b_samples);
+  };
+  // Keys of the first kAnchorWindow - 1 elements, which end no window.
+  const auto start = [](const Unit* units, int length) {
+    std::uint64_t key = 0;
+    for (int i = 0; i < std::min(length, kAnchorWindow - 1); ++i) key = (key << 2) + mix(units[i]);
+    return key;
+  };
+  std::uint64_t a_key = start(a, a_length);
+  std::uint64_t b_key = start(b, b_length);
+  const int both = std::min(a_length, b_length);
+  for (int i = kAnchorWindow - 1; i < both; ++i) {
+    roll(a_key, a[i], i, a_samples);
+    roll(b_key, b[i], i, b_samples);
   }
   // The longer side's rest alone.
-  const auto rest = [&](const Unit* units, int length, std::uint64_t key, Stretch& stretch,
-                        WindowSamples& samples) {
-    for (int i = std::max(both, 0); i < std::min(length, kAnchorWindow - 1); ++i) {
-      key = (key << 2) + mix(units[i]);
-    }
-    for (int from = std::max(both, kAnchorWindow - 1); from < length; from += kStretch) {
-      const int to = std::min(length, from + kStretch);
-      for (int i = from; i < to; ++i) roll(key, units[i], i, stretch);
-      stretch.keep(samples);
-    }
-  };
-  rest(a, a_length, a_key, a_stretch, a_samples);
-  rest(b, b_length, b_key, b_stretch, b_samples);
+  for (int i = std::max(both, kAnchorWindow - 1); i < a_length; ++i) {
+    roll(a_key, a[i], i, a_samples);
+  }
+  for (int i = std::max(both, kAnchorWindow - 1); i < b_length; ++i) {
+    roll(b_key, b[i], i, b_samples);
+  }
 }
 
 // The positions (pattern, text) where an anchor's window ends.
@@ -311,18 +302,22 @@ struct AnchoredBound {
 };
 
 // The upper bound described above for a pattern of `pattern_length` and a
-// text of `text_length` elements. `gap_distance(pattern_begin,
-// pattern_size, text_begin, text_size)` gives a gap's exact distance; it
-// is asked only for gaps of at least two elements a side whose shorter side
-// has at most kExactGapElements, and only while the word steps such gaps
-// take, at most blocks_of(shorter) x (1 + (shorter > 64)) x longer steps
-// each, which `gap_steps(shorter, longer)` gives, fit in `gap_steps_left`.
-// The alignment itself is left in `route`, an empty one.
-template <typename Unit, typename GapDistance, typename GapSteps>
+// text of `text_length` elements. A gap of at least two elements a side is
+// first looked at for a few edits (few_edits_looked_for), while the steps
+// that may take fit in `gap_steps_left`; those it takes are counted in
+// `work`. Failing that, `gap_distance(pattern_begin, pattern_size,
+// text_begin, text_size)` gives its exact distance; it is asked only for
+// gaps whose shorter side has at most kExactGapElements, and only while
+// the word steps such gaps take, at most blocks_of(shorter) x (1 +
+// (shorter > 64)) x longer steps each, which `gap_steps(shorter, longer)`
+// gives, fit in what is left. The alignment itself is left in `route`, an
+// empty one.
+template <typename Unit, typename GapDistance, typename GapSteps, typename Work = Uncounted>
 AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, const Unit* text,
                                   int text_length, std::int64_t gap_steps_left,
                                   GapDistance gap_distance, GapSteps gap_steps,
-                                  FinishingRoute& route, std::pmr::memory_resource& memory) {
+                                  FinishingRoute& route, std::pmr::memory_resource& memory,
+                                  Work work = {}) {
   using anchors_detail::Anchor;
   using anchors_detail::KeySeen;
   const std::int64_t trivial = std::max(pattern_length, text_length);
@@ -404,6 +399,18 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
       const Unit* other = p_size == 1 ? text + t : pattern + p;
       bound += longer - (std::find(other, other + longer, single) != other + longer ? 1 : 0);
       return;
+    }
+    const int edits = few_edits_looked_for(longer);
+    const int difference = t_size - p_size;
+    if (std::abs(difference) <= edits &&
+        few_edits_steps_at_most(edits, difference, shorter) <= gap_steps_left) {
+      const FewEdits few = few_edits_distance(pattern + p, p_size, text + t, t_size, edits);
+      gap_steps_left -= few.steps;
+      work.add(few.steps);
+      if (few.distance >= 0) {
+        bound += few.distance;
+        return;
+      }
     }
     if (shorter <= kExactGapElements && std::int64_t{longer} * kGapShareOfText <= text_length) {
       const std::int64_t steps = gap_steps(shorter, longer);

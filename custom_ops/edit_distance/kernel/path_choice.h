@@ -167,7 +167,7 @@ void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& s
       &memory::row_memory());
   const AnchoredBound bound =
       anchored_upper_bound(&pattern[0], pattern.size(), &text[0], text.size(), gap_steps_left,
-                           gap_distance, gap_steps, route, scratch);
+                           gap_distance, gap_steps, route, scratch, work);
   search.take_bound(bound, route);
 }
 
