@@ -75,7 +75,7 @@ TEST(AnchoredBound, BoundsTheDistanceOfRandomShapes) {
 
 // Edits at least `spacing` apart in random text of letters, each bringing in
 // an element the text never holds, so each costs one: windows between them
-// anchor every stretch, and each gap is one edit.
+// anchor every stretch, and each gap holds few edits.
 struct SpacedEdits {
   const char* name;
   int spacing;
@@ -88,6 +88,9 @@ TEST(AnchoredBound, IsTheDistanceWhereEditsLieApart) {
       {"every 100 elements", 100, 180},
       {"every 70 elements", 70, 250},
       {"every 1,000 elements", 1000, 18},
+      // No window of the pair's is whole over the edited stretch, one gap
+      // of 16,800 elements: windows of the gap's own anchor it.
+      {"every 24 elements over most of the text", 24, 700},
   };
   std::mt19937 random(7);
   const std::string original = random_text<std::string>(random, 20000, 'a', 26);

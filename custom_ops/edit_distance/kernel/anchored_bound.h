@@ -16,8 +16,9 @@
 // cheap to find: the runs of equal elements that grow from windows found
 // exactly once in each side, chained in an order both sides share (the
 // longest such chain), with what lies between two runs (a gap) paid for by
-// its exact distance when its shorter side is short, else by its longer
-// side's length. Revisions of real texts differ in hunks between long
+// its exact distance where that is cheap to find, else anchored again with
+// shorter windows of its own, and failing that by its longer side's
+// length. Revisions of real texts differ in hunks between long
 // common stretches, so the bound mostly lies within a few per cent of the
 // distance; the search (long_pair_search.h) takes it as the limit of an
 // exact pass. It is a bound whatever the texts are: texts with no window
@@ -27,18 +28,32 @@
 // side for window keys (a few operations an element), a table of at most
 // one key in 2^kAnchorSampleBits windows of the pattern, the chain over at
 // most as many anchors (n log n in their number), one walk of both sides,
-// and the gaps measured exactly, whose word steps the caller counts and
-// bounds (`gap_steps_left`).
+// one more scan at most of each side for the gaps anchored again, and the
+// gaps measured exactly, whose word steps the caller counts and bounds
+// (`gap_steps_left`).
 namespace qorv::functor::kernel {
 
-// The elements a window key covers: key = sum of mix(x) << 2t over the
-// last 32 elements x (t = 0 for the last), so the key is a function of the
-// window alone and rolls on with one shift and one add an element.
-inline constexpr int kAnchorWindow = 32;
-// One window in 2^kAnchorSampleBits (those whose key's top bits are zero)
-// is a candidate anchor; as it depends on the window's content alone, both
-// sides pick the same windows where they agree.
-inline constexpr int kAnchorSampleBits = 6;
+// How windows are keyed and sampled. A key is the sum of mix(x) << shift
+// x t over the window's elements x (t = 0 for the last), so with 64-bit keys
+// it is a function of the last 64 / shift elements alone and rolls on with
+// one shift and one add an element. A window whose key has its top
+// `sample_bits` zero is a candidate anchor; as that depends on the
+// window's content alone, both sides pick the same windows where they
+// agree.
+struct WindowShape {
+  int shift;
+  int sample_bits;
+  constexpr int window() const { return 64 / shift; }
+};
+// The pair's windows: 32 elements, one in 64.
+inline constexpr WindowShape kPairWindows{2, 6};
+inline constexpr int kAnchorWindow = kPairWindows.window();
+inline constexpr int kAnchorSampleBits = kPairWindows.sample_bits;
+// A gap that the pair's windows leave rough (below) is looked at again
+// with windows of 16 elements, one in 8: edits a few dozen elements apart,
+// as where a paragraph was reworded, leave few windows of 32 whole but
+// many of 16, and the gaps between those hold few edits each.
+inline constexpr WindowShape kGapWindows{4, 3};
 // Gaps whose shorter side has at most this many elements are measured
 // exactly, while the caller's steps last: such a gap takes one try and one
 // pass over blocks at most, never the search of long pairs. Longer ones are
@@ -56,16 +71,6 @@ inline int few_edits_looked_for(int longer) {
   int edits = 0;
   while (edits < kMostFewEdits && 4 * (edits + 2) * (edits + 2) <= longer) ++edits;
   return edits;
-}
-
-// The bytes anchored_upper_bound takes from its memory for a pair of
-// `elements` elements in all, when the windows sampled come to about their
-// expected share: the samples of both sides (twice that share reserved, 12
-// bytes each), the key table (at most four slots of 16 bytes a pattern
-// sample) and the candidates, anchors and chain (at most 44 bytes a text
-// sample), with room to spare. More samples only take more from it.
-inline std::size_t anchor_scratch_bytes(std::size_t elements) {
-  return elements * 88 / (std::size_t{1} << kAnchorSampleBits) + 8192;
 }
 
 namespace anchors_detail {
@@ -107,7 +112,9 @@ inline std::uint64_t mix(Unit element) {
   }
 }
 
-inline bool sampled(std::uint64_t key) { return (key >> (64 - kAnchorSampleBits)) == 0; }
+inline bool sampled(std::uint64_t key, int sample_bits) {
+  return (key >> (64 - sample_bits)) == 0;
+}
 
 // A window key seen in the pattern: where its window ends in each side,
 // kMany where it ends in more than one place, kNone where nowhere yet.
@@ -188,38 +195,38 @@ struct WindowSamples {
 // element. The two sides' keys roll on side by side, two chains of
 // shifts and adds that the processor overlaps. A sample is taken behind a
 // branch that is mostly not taken: its one mispredicted jump in
-// 2^kAnchorSampleBits windows costs less than storing every window's key
-// would.
+// 2^sample_bits windows costs less than storing every window's key would.
 template <typename Unit>
 inline void sample_windows(const Unit* a, int a_length, const Unit* b, int b_length,
-                           WindowSamples& a_samples, WindowSamples& b_samples) {
-  const auto roll = [](std::uint64_t& key, Unit element, int end, WindowSamples& samples) {
-    key = (key << 2) + mix(element);
-    if (__builtin_expect(sampled(key), 0)) {
+                           WindowShape shape, WindowSamples& a_samples,
+                           WindowSamples& b_samples) {
+  const int shift = shape.shift;
+  const int sample_bits = shape.sample_bits;
+  const int window = shape.window();
+  const auto roll = [shift, sample_bits](std::uint64_t& key, Unit element, int end,
+                                         WindowSamples& samples) {
+    key = (key << shift) + mix(element);
+    if (__builtin_expect(sampled(key, sample_bits), 0)) {
       samples.ends.push_back(end);
       samples.keys.push_back(key);
     }
   };
-  // Keys of the first kAnchorWindow - 1 elements, which end no window.
-  const auto start = [](const Unit* units, int length) {
+  // Keys of the first window - 1 elements, which end no window.
+  const auto start = [shift, window](const Unit* units, int length) {
     std::uint64_t key = 0;
-    for (int i = 0; i < std::min(length, kAnchorWindow - 1); ++i) key = (key << 2) + mix(units[i]);
+    for (int i = 0; i < std::min(length, window - 1); ++i) key = (key << shift) + mix(units[i]);
     return key;
   };
   std::uint64_t a_key = start(a, a_length);
   std::uint64_t b_key = start(b, b_length);
   const int both = std::min(a_length, b_length);
-  for (int i = kAnchorWindow - 1; i < both; ++i) {
+  for (int i = window - 1; i < both; ++i) {
     roll(a_key, a[i], i, a_samples);
     roll(b_key, b[i], i, b_samples);
   }
   // The longer side's rest alone.
-  for (int i = std::max(both, kAnchorWindow - 1); i < a_length; ++i) {
-    roll(a_key, a[i], i, a_samples);
-  }
-  for (int i = std::max(both, kAnchorWindow - 1); i < b_length; ++i) {
-    roll(b_key, b[i], i, b_samples);
-  }
+  for (int i = std::max(both, window - 1); i < a_length; ++i) roll(a_key, a[i], i, a_samples);
+  for (int i = std::max(both, window - 1); i < b_length; ++i) roll(b_key, b[i], i, b_samples);
 }
 
 // The positions (pattern, text) where an anchor's window ends.
@@ -290,51 +297,26 @@ std::int64_t diagonal_route(const Unit* pattern, int pattern_length, const Unit*
   return cost;
 }
 
-}  // namespace anchors_detail
-
-// An upper bound of a distance and how much of it comes from gaps paid
-// for by their longer side, which may lie far above their distance.
-struct AnchoredBound {
-  std::int64_t bound;
-  std::int64_t unmeasured;
-  // The word steps charged for the gaps measured (gap_steps).
-  std::int64_t gap_steps = 0;
-};
-
-// The upper bound described above for a pattern of `pattern_length` and a
-// text of `text_length` elements. A gap of at least two elements a side is
-// first looked at for a few edits (few_edits_looked_for), while the steps
-// that may take fit in `gap_steps_left`; those it takes are counted in
-// `work`. Failing that, `gap_distance(pattern_begin, pattern_size,
-// text_begin, text_size)` gives its exact distance; it is asked only for
-// gaps whose shorter side has at most kExactGapElements, and only while
-// the word steps such gaps take, at most blocks_of(shorter) x (1 +
-// (shorter > 64)) x longer steps each, which `gap_steps(shorter, longer)`
-// gives, fit in what is left. The alignment itself is left in `route`, an
-// empty one.
-template <typename Unit, typename GapDistance, typename GapSteps, typename Work = Uncounted>
-AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, const Unit* text,
-                                  int text_length, std::int64_t gap_steps_left,
-                                  GapDistance gap_distance, GapSteps gap_steps,
-                                  FinishingRoute& route, std::pmr::memory_resource& memory,
-                                  Work work = {}) {
-  using anchors_detail::Anchor;
-  using anchors_detail::KeySeen;
-  const std::int64_t trivial = std::max(pattern_length, text_length);
-  const std::int64_t gap_steps_given = gap_steps_left;
-  if (pattern_length < kAnchorWindow || text_length < kAnchorWindow) return {trivial, trivial};
-
+// The anchors of `pattern` against `text` under `shape`, chained: the
+// windows found once in each side and equal there, in the longest chain
+// whose positions rise in both (longest_chain); where each window ends.
+template <typename Unit>
+std::pmr::vector<Anchor> chained_anchors(const Unit* pattern, int pattern_length,
+                                         const Unit* text, int text_length, WindowShape shape,
+                                         std::pmr::memory_resource& memory) {
+  const int window = shape.window();
+  if (pattern_length < window || text_length < window) return std::pmr::vector<Anchor>(&memory);
   // Keys of the pattern's sampled windows, then where each ends in the
   // text, the text's windows kept in text order.
-  anchors_detail::WindowSamples pattern_samples(memory);
-  anchors_detail::WindowSamples text_samples(memory);
+  WindowSamples pattern_samples(memory);
+  WindowSamples text_samples(memory);
   // Room for about twice the samples content-chosen windows come to, so
   // that a scan mostly allocates once.
-  pattern_samples.reserve(2 * (pattern_length >> kAnchorSampleBits) + 64);
-  text_samples.reserve(2 * (text_length >> kAnchorSampleBits) + 64);
-  anchors_detail::sample_windows(pattern, pattern_length, text, text_length, pattern_samples,
-                                 text_samples);
-  anchors_detail::KeyTable table((pattern_length >> kAnchorSampleBits) + 64, memory);
+  pattern_samples.reserve(2 * (pattern_length >> shape.sample_bits) + 64);
+  text_samples.reserve(2 * (text_length >> shape.sample_bits) + 64);
+  sample_windows(pattern, pattern_length, text, text_length, shape, pattern_samples,
+                 text_samples);
+  KeyTable table((pattern_length >> shape.sample_bits) + 64, memory);
   for (std::size_t k = 0; k < pattern_samples.keys.size(); ++k) {
     KeySeen* seen = table.find_or_add(pattern_samples.keys[k]);
     if (seen == nullptr) continue;
@@ -361,31 +343,98 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
   for (const Candidate& candidate : candidates) {
     if (candidate.seen->text_end != candidate.text_end) continue;
     const int pattern_end = candidate.seen->pattern_end;
-    if (std::equal(pattern + pattern_end - kAnchorWindow + 1, pattern + pattern_end + 1,
-                   text + candidate.text_end - kAnchorWindow + 1)) {
+    if (std::equal(pattern + pattern_end - window + 1, pattern + pattern_end + 1,
+                   text + candidate.text_end - window + 1)) {
       anchors.push_back({pattern_end, candidate.text_end});
     }
   }
-  const std::pmr::vector<Anchor> chain = anchors_detail::longest_chain(anchors, memory);
-  // No window in common (periodic or unrelated texts), or an alignment no
-  // better than none: the route is the diagonal instead, a bound whose
-  // whole is rough.
-  const auto diagonal_instead = [&]() -> AnchoredBound {
-    route.clear();
-    route.reserve(static_cast<std::size_t>(std::min(pattern_length, text_length)) / 64 + 2);
-    const std::int64_t diagonal =
-        anchors_detail::diagonal_route(pattern, pattern_length, text, text_length, route);
-    const std::int64_t charged = gap_steps_given - gap_steps_left;
-    return diagonal < trivial ? AnchoredBound{diagonal, diagonal, charged}
-                              : AnchoredBound{trivial, trivial, charged};
-  };
-  if (chain.empty()) return diagonal_instead();
+  return longest_chain(anchors, memory);
+}
 
-  // The walk: (matched_p, matched_t) is where the last run ended; each
-  // anchor's run grows back into its gap and on past its window.
+// The bytes that the chained anchors of `elements` elements in all take
+// under `shape`, when the windows sampled come to about their expected
+// share: the samples of both sides (twice that share reserved, 12 bytes
+// each), the key table (at most four slots of 16 bytes a pattern sample)
+// and the candidates, anchors and chain (at most 44 bytes a text sample),
+// with room to spare. More samples only take more.
+inline std::size_t chain_scratch_bytes(std::size_t elements, WindowShape shape) {
+  return (elements * 88 >> shape.sample_bits) + 8192;
+}
+
+}  // namespace anchors_detail
+
+// An upper bound of a distance and how much of it comes from gaps paid
+// for by their longer side, which may lie far above their distance.
+struct AnchoredBound {
+  std::int64_t bound;
+  std::int64_t unmeasured;
+  // The word steps charged for the gaps measured (gap_steps).
+  std::int64_t gap_steps = 0;
+};
+
+namespace anchors_detail {
+
+// The walk along chained anchors, which adds up the bound and leaves the
+// alignment in the route: each anchor's run of equal elements grows back
+// into its gap and on past its window, and each gap is paid for as
+// anchored_upper_bound says. Gaps come in order along both sides, and so
+// do the runs the route takes.
+template <typename Unit, typename GapDistance, typename GapSteps, typename Work>
+class AnchoredWalk {
+ public:
+  AnchoredWalk(const Unit* pattern, const Unit* text, int text_length,
+               std::int64_t gap_steps_left, GapDistance& gap_distance, GapSteps& gap_steps,
+               FinishingRoute& route, std::pmr::memory_resource& memory, Work work)
+      : gap_steps_left(gap_steps_left),
+        pattern_(pattern),
+        text_(text),
+        text_length_(text_length),
+        gap_distance_(gap_distance),
+        gap_steps_(gap_steps),
+        route_(route),
+        memory_(memory),
+        work_(work) {}
+
+  // Walks the anchors of `chain`, of windows of `window` elements, whose
+  // ends count from (p_from, t_from), from there to (p_to, t_to); runs
+  // stop there. Rough gaps are looked at again with finer windows when
+  // `refine_rough`.
+  void walk(const std::pmr::vector<Anchor>& chain, int window, int p_from, int t_from, int p_to,
+            int t_to, bool refine_rough) {
+    // (matched_p, matched_t) is where the last run ended.
+    int matched_p = p_from;
+    int matched_t = t_from;
+    for (const Anchor& anchor : chain) {
+      // The window's start, moved along its diagonal past what the last
+      // run matched.
+      const int p_end = p_from + anchor.pattern_end;
+      int p = p_end - window + 1;
+      int t = t_from + anchor.text_end - window + 1;
+      const int overlap = std::max({matched_p - p, matched_t - t, 0});
+      p += overlap;
+      t += overlap;
+      if (p > p_end) continue;
+      const int back =
+          suffix_length(pattern_ + p, text_ + t, std::min(p - matched_p, t - matched_t));
+      p -= back;
+      t -= back;
+      pay_gap(matched_p, p - matched_p, matched_t, t - matched_t, refine_rough);
+      const int run = prefix_length(pattern_ + p, text_ + t, std::min(p_to - p, t_to - t));
+      route_.add_run(p, t, run, bound);
+      matched_p = p + run;
+      matched_t = t + run;
+    }
+    pay_gap(matched_p, p_to - matched_p, matched_t, t_to - matched_t, refine_rough);
+  }
+
+  // Word steps the gaps may still take, and the bound and its rough part
+  // so far.
+  std::int64_t gap_steps_left;
   std::int64_t bound = 0;
   std::int64_t unmeasured = 0;
-  const auto pay_gap = [&](int p, int p_size, int t, int t_size) {
+
+ private:
+  void pay_gap(int p, int p_size, int t, int t_size, bool refine_rough) {
     const int shorter = std::min(p_size, t_size);
     const int longer = std::max(p_size, t_size);
     if (shorter == 0) {
@@ -395,8 +444,8 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
     if (shorter == 1) {
       // One element against `longer`: all but one of them cost one, and
       // that one too unless it equals the single element.
-      const Unit single = p_size == 1 ? pattern[p] : text[t];
-      const Unit* other = p_size == 1 ? text + t : pattern + p;
+      const Unit single = p_size == 1 ? pattern_[p] : text_[t];
+      const Unit* other = p_size == 1 ? text_ + t : pattern_ + p;
       bound += longer - (std::find(other, other + longer, single) != other + longer ? 1 : 0);
       return;
     }
@@ -404,53 +453,104 @@ AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, cons
     const int difference = t_size - p_size;
     if (std::abs(difference) <= edits &&
         few_edits_steps_at_most(edits, difference, shorter) <= gap_steps_left) {
-      const FewEdits few = few_edits_distance(pattern + p, p_size, text + t, t_size, edits);
+      const FewEdits few = few_edits_distance(pattern_ + p, p_size, text_ + t, t_size, edits);
       gap_steps_left -= few.steps;
-      work.add(few.steps);
+      work_.add(few.steps);
       if (few.distance >= 0) {
         bound += few.distance;
         return;
       }
     }
-    if (shorter <= kExactGapElements && std::int64_t{longer} * kGapShareOfText <= text_length) {
-      const std::int64_t steps = gap_steps(shorter, longer);
+    if (shorter <= kExactGapElements &&
+        std::int64_t{longer} * kGapShareOfText <= text_length_) {
+      const std::int64_t steps = gap_steps_(shorter, longer);
       if (steps <= gap_steps_left) {
         gap_steps_left -= steps;
-        bound += gap_distance(p, p_size, t, t_size);
+        bound += gap_distance_(p, p_size, t, t_size);
+        return;
+      }
+    }
+    if (refine_rough && shorter >= 2 * kGapWindows.window()) {
+      // Its own scratch, given back once the gap is walked, so that the
+      // many gaps of a long pair take no more at once than the largest.
+      std::pmr::monotonic_buffer_resource scratch(
+          chain_scratch_bytes(static_cast<std::size_t>(p_size) + t_size, kGapWindows),
+          &memory_);
+      const std::pmr::vector<Anchor> chain =
+          chained_anchors(pattern_ + p, p_size, text_ + t, t_size, kGapWindows, scratch);
+      if (!chain.empty()) {
+        walk(chain, kGapWindows.window(), p, t, p + p_size, t + t_size, false);
         return;
       }
     }
     bound += longer;
     unmeasured += longer;
-  };
-  int matched_p = 0;
-  int matched_t = 0;
-  route.reserve(chain.size());
-  for (const Anchor& anchor : chain) {
-    // The window's start, moved along its diagonal past what the last run
-    // matched.
-    int p = anchor.pattern_end - kAnchorWindow + 1;
-    int t = anchor.text_end - kAnchorWindow + 1;
-    const int overlap = std::max({matched_p - p, matched_t - t, 0});
-    p += overlap;
-    t += overlap;
-    if (p > anchor.pattern_end) continue;
-    const int back = suffix_length(pattern + p, text + t, std::min(p - matched_p, t - matched_t));
-    p -= back;
-    t -= back;
-    pay_gap(matched_p, p - matched_p, matched_t, t - matched_t);
-    const int run =
-        prefix_length(pattern + p, text + t, std::min(pattern_length - p, text_length - t));
-    route.add_run(p, t, run, bound);
-    p += run;
-    t += run;
-    matched_p = p;
-    matched_t = t;
   }
-  pay_gap(matched_p, pattern_length - matched_p, matched_t, text_length - matched_t);
-  route.end(pattern_length, text_length, bound);
-  if (bound >= trivial) return diagonal_instead();
-  return {bound, unmeasured, gap_steps_given - gap_steps_left};
+
+  const Unit* pattern_;
+  const Unit* text_;
+  int text_length_;
+  GapDistance& gap_distance_;
+  GapSteps& gap_steps_;
+  FinishingRoute& route_;
+  std::pmr::memory_resource& memory_;
+  Work work_;
+};
+
+}  // namespace anchors_detail
+
+// The upper bound described above for a pattern of `pattern_length` and a
+// text of `text_length` elements, its vectors taken from `memory`. A gap of
+// at least two elements a side is first looked at for a few edits
+// (few_edits_looked_for), while the steps that may take fit in
+// `gap_steps_left`; those it takes are counted in `work`. Failing that,
+// `gap_distance(pattern_begin, pattern_size, text_begin, text_size)` gives
+// its exact distance; it is asked only for gaps whose shorter side has at
+// most kExactGapElements, and only while the word steps such gaps take, at
+// most blocks_of(shorter) x (1 + (shorter > 64)) x longer steps each, which
+// `gap_steps(shorter, longer)` gives, fit in what is left. A gap still
+// unpaid for is anchored again with kGapWindows, its own gaps paid for as
+// above, or else by its longer side. The alignment itself is left in
+// `route`, an empty one.
+template <typename Unit, typename GapDistance, typename GapSteps, typename Work = Uncounted>
+AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, const Unit* text,
+                                  int text_length, std::int64_t gap_steps_left,
+                                  GapDistance gap_distance, GapSteps gap_steps,
+                                  FinishingRoute& route, std::pmr::memory_resource& memory,
+                                  Work work = {}) {
+  const std::int64_t trivial = std::max(pattern_length, text_length);
+  if (pattern_length < kAnchorWindow || text_length < kAnchorWindow) return {trivial, trivial};
+  // The keys, anchors and chain of the pair live only here: one block for
+  // all of them, so that their many vectors neither grow the heap and give
+  // it back on every row nor fault in fresh pages.
+  std::pmr::monotonic_buffer_resource scratch(
+      anchors_detail::chain_scratch_bytes(
+          static_cast<std::size_t>(pattern_length) + static_cast<std::size_t>(text_length),
+          kPairWindows),
+      &memory);
+  const std::pmr::vector<anchors_detail::Anchor> chain = anchors_detail::chained_anchors(
+      pattern, pattern_length, text, text_length, kPairWindows, scratch);
+  // No window in common (periodic or unrelated texts), or an alignment no
+  // better than none: the route is the diagonal instead, a bound whose
+  // whole is rough.
+  const auto diagonal_instead = [&](std::int64_t charged) -> AnchoredBound {
+    route.clear();
+    route.reserve(static_cast<std::size_t>(std::min(pattern_length, text_length)) / 64 + 2);
+    const std::int64_t diagonal =
+        anchors_detail::diagonal_route(pattern, pattern_length, text, text_length, route);
+    return diagonal < trivial ? AnchoredBound{diagonal, diagonal, charged}
+                              : AnchoredBound{trivial, trivial, charged};
+  };
+  if (chain.empty()) return diagonal_instead(0);
+
+  anchors_detail::AnchoredWalk<Unit, GapDistance, GapSteps, Work> walk(
+      pattern, text, text_length, gap_steps_left, gap_distance, gap_steps, route, memory, work);
+  route.reserve(chain.size());
+  walk.walk(chain, kAnchorWindow, 0, 0, pattern_length, text_length, true);
+  route.end(pattern_length, text_length, walk.bound);
+  const std::int64_t charged = gap_steps_left - walk.gap_steps_left;
+  if (walk.bound >= trivial) return diagonal_instead(charged);
+  return {walk.bound, walk.unmeasured, charged};
 }
 
 }  // namespace qorv::functor::kernel

@@ -158,16 +158,9 @@ void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& s
     return sides_distance(pattern.slice(p, p_size), text.slice(t, t_size), work);
   };
   const std::int64_t gap_steps_left = search.words_needed() * text.size();
-  // The keys, anchors and chain live only here: one block for all of them,
-  // so that their many vectors neither grow the heap and give it back on
-  // every row nor fault in fresh pages.
-  std::pmr::monotonic_buffer_resource scratch(
-      anchor_scratch_bytes(static_cast<std::size_t>(pattern.size()) +
-                           static_cast<std::size_t>(text.size())),
-      &memory::row_memory());
   const AnchoredBound bound =
       anchored_upper_bound(&pattern[0], pattern.size(), &text[0], text.size(), gap_steps_left,
-                           gap_distance, gap_steps, route, scratch, work);
+                           gap_distance, gap_steps, route, memory::row_memory(), work);
   search.take_bound(bound, route);
 }
 
