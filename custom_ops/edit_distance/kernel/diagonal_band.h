@@ -167,7 +167,10 @@ template <int kWords, typename Unit, typename Window>
 // diagonal costs one and brings it one nearer to that diagonal or one
 // farther, and to (limit - c) / 2 bits beyond them, out and back.
 // With a route's points near the column (finishing_route.h), also the least
-// upper bound of the distance that the band's rows give through them.
+// upper bound of the distance that the band's rows give through them. Rows
+// next to each other differ by one at most, so of the band's rows the one
+// nearest a point's row gives the least bound through that point: only
+// that row's value is read.
 struct Reach {
   std::int64_t bound = INT64_MAX;
   int lowest_bit = 0;
@@ -199,11 +202,6 @@ Reach reach_within(const DiagonalColumn<kWords>& state, std::int64_t top,
     const std::int64_t finish = columns_left - (pattern_length - row);
     const std::int64_t cost = value + (finish < 0 ? -finish : finish);
     reach.bound = std::min(reach.bound, cost);
-    if (route_point_count > 0) {
-      reach.route_bound =
-          std::min(reach.route_bound, FinishingRoute::bound_through(row, column, value, route_points,
-                                                                    route_point_count));
-    }
     if (cost > limit) continue;
     const int out = static_cast<int>((limit - cost) / 2);
     reach.lowest_bit = std::min(reach.lowest_bit, std::min(b, last_diagonal_bit) - out);
@@ -211,6 +209,28 @@ Reach reach_within(const DiagonalColumn<kWords>& state, std::int64_t top,
   }
   reach.lowest_bit = std::max(reach.lowest_bit, -1);
   reach.highest_bit = std::min(reach.highest_bit, 64 * kWords - 1);
+  // The band's real rows, bits -1 to 64 x kWords - 1 within rows 0 to
+  // pattern_length.
+  const std::int64_t top_row = std::int64_t{column} - reach_up;
+  const std::int64_t first_row = std::max<std::int64_t>(top_row, 0);
+  const std::int64_t last_row =
+      std::min<std::int64_t>(top_row + 64 * kWords, pattern_length);
+  for (int p = 0; p < route_point_count && first_row <= last_row; ++p) {
+    const std::int64_t row = std::clamp<std::int64_t>(route_points[p].row, first_row, last_row);
+    // The value of bit b = row - top_row - 1: the top row's, plus the
+    // vertical differences of bits 0 to b.
+    const int bit = static_cast<int>(row - top_row - 1);
+    std::int64_t value = top;
+    for (int w = 0; 64 * w <= bit; ++w) {
+      const int in_word = bit - 64 * w;
+      const std::uint64_t mask =
+          in_word >= 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (in_word + 1)) - 1;
+      value += __builtin_popcountll(state.plus[w] & mask) -
+               __builtin_popcountll(state.minus[w] & mask);
+    }
+    reach.route_bound = std::min(
+        reach.route_bound, FinishingRoute::bound_through(row, column, value, &route_points[p], 1));
+  }
   return reach;
 }
 
