@@ -324,14 +324,11 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     const BandOutcome outcome = diagonal_band_of(words, pattern, pattern_length, text,
                                                  text_length, limit, work, steps, search.route());
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
-    // Every later band holds more than this one's limit: a wider one, or
-    // one as wide where this one's limit stopped short of its width's.
-    const int next_from = limit < diagonal_band_limit(words) ? words : words + 1;
     // The anchors cost a few operations an element, about what a band of
     // two to four words does: a pass that the budget already pays for and
     // that is exact saves them.
     const auto exact_band_paid = [&] {
-      const int exact = diagonal_words_holding(search.upper(), next_from);
+      const int exact = diagonal_words_holding(search.upper(), words + 1);
       return search.aims_at_upper() && worth_trying(exact) &&
              search.affords(band_steps(exact));
     };
@@ -344,25 +341,25 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
       // budget pays for it; until then the narrowest band whose failure
       // would let it. An upper bound beyond every band is the passes over
       // blocks' to take, after such a try when it is a band.
-      const int exact = diagonal_words_holding(search.upper(), next_from);
+      const int exact = diagonal_words_holding(search.upper(), words + 1);
       if (worth_trying(exact)) {
         words = search.affords(band_steps(exact))
                     ? exact
                     : diagonal_words_holding(
                           search.least_try_before(band_steps(exact), band_steps_holding),
-                          next_from);
+                          words + 1);
         continue;
       }
       const std::int64_t exact_steps = block_pass_steps(
           pattern_length, text_length, search.upper(), text_length);
       if (search.affords(exact_steps)) return -1;
       words = diagonal_words_holding(
-          search.least_try_before(exact_steps, band_steps_holding), next_from);
+          search.least_try_before(exact_steps, band_steps_holding), words + 1);
       continue;
     }
     const int doubled = diagonal_words_holding(
-        std::min<std::int64_t>(2 * std::int64_t{limit} + 1, search.upper()), next_from);
-    int next = diagonal_words_holding(search.next_limit(), next_from);
+        std::min<std::int64_t>(2 * std::int64_t{limit} + 1, search.upper()), words + 1);
+    int next = diagonal_words_holding(search.next_limit(), words + 1);
     while (next > doubled && !search.affords(band_steps(next))) {
       next = narrower_diagonal_width(next);
     }
