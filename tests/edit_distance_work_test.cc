@@ -304,33 +304,6 @@ void expect_every_shape_within_the_bounds(sorvane_test::Alphabet alphabet,
   EXPECT_LE(all.geometric_mean(), kShapeMostGeometricMean);
 }
 
-// Text added in one place, more than eight words of it, and a few
-// substitutions elsewhere: the distance lies a little above the length
-// difference, whose band is the widest of the diagonal bands. The first
-// band, its limit one word above the length difference, settles it and
-// narrows to the words the distance needs: about one pass at the
-// distance, where a band at its full width took up to 1.4 W n.
-TEST(LongPairWork, TextAddedBeyondEightWordsTakesAboutTheBandItsDistanceNeeds) {
-  const std::string original = random_text<std::string>(20000, 'a', 26, 5);
-  const std::string foreign = random_text<std::string>(1000, 'a', 26, 6);
-  sorvane_test::WholeMatrixDistance oracle;
-  for (const int added : {530, 600, 680}) {
-    for (const int substitutions : {10, 60}) {
-      std::string copy = original.substr(0, 9000) + foreign.substr(0, added) +
-                         original.substr(9000);
-      for (int k = 0; k < substitutions; ++k) {
-        copy[static_cast<std::size_t>(k * 7919 + 100) % copy.size()] = 'Z';
-      }
-      std::int64_t steps = 0;
-      const int distance = kernel::sequence_distance(original, copy, kernel::StepCount{&steps});
-      SCOPED_TRACE(std::to_string(added) + " added, " + std::to_string(substitutions) +
-                   " substitutions");
-      EXPECT_EQ(distance, oracle_distance(oracle, original, copy, added + substitutions));
-      EXPECT_LE(steps_per_word(steps, distance, cut_sides(original, copy).text), 1.05);
-    }
-  }
-}
-
 TEST(LongPairWork, RandomShapesOfLettersStayWithinTheBounds) {
   expect_every_shape_within_the_bounds<std::string>({'a', 26}, {11, 12, 13}, "letters");
 }

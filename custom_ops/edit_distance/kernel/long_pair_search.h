@@ -309,17 +309,10 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   };
   bool bounded = false;
   int words = diagonal_words_holding(search.excess(), 1);
-  // The first band holds the length difference. Where the widths jump past
-  // it (beyond eight words), its limit stays one word above it: a pair
-  // whose distance is near its length difference, as where text was added,
-  // then narrows to the words it needs, not to what the whole band allows.
-  std::int64_t first_limit =
-      whole_words_at_least(search.excess() + kRowsPerBlock);
   while (worth_trying(words) && search.affords(band_steps(words))) {
     // A band holding the upper bound narrows by it, which is exact.
-    const int limit = static_cast<int>(std::min<std::int64_t>(
-        {diagonal_band_limit(words), search.upper(), first_limit}));
-    first_limit = INT64_MAX;
+    const int limit = static_cast<int>(
+        std::min<std::int64_t>(diagonal_band_limit(words), search.upper()));
     std::int64_t steps = 0;
     const BandOutcome outcome = diagonal_band_of(words, pattern, pattern_length, text,
                                                  text_length, limit, work, steps, search.route());
