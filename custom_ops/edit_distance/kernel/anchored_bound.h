@@ -26,7 +26,7 @@
 //
 // Its cost is linear in the texts, whatever they hold: one scan of each
 // side for window keys (a few operations an element), a table of at most
-// one key in 2^kAnchorSampleBits windows of the pattern, the chain over at
+// one key in 64 windows of the pattern (kPairWindows), the chain over at
 // most as many anchors (n log n in their number), one walk of both sides,
 // one more scan at most of each side for the gaps anchored again, and the
 // gaps measured exactly, whose word steps the caller counts and bounds
@@ -48,7 +48,6 @@ struct WindowShape {
 // The pair's windows: 32 elements, one in 64.
 inline constexpr WindowShape kPairWindows{2, 6};
 inline constexpr int kAnchorWindow = kPairWindows.window();
-inline constexpr int kAnchorSampleBits = kPairWindows.sample_bits;
 // A gap that the pair's windows leave rough (below) is looked at again
 // with windows of 16 elements, one in 8: edits a few dozen elements apart,
 // as where a paragraph was reworded, leave few windows of 32 whole but
@@ -361,19 +360,6 @@ inline std::size_t chain_scratch_bytes(std::size_t elements, WindowShape shape) 
   return (elements * 88 >> shape.sample_bits) + 8192;
 }
 
-}  // namespace anchors_detail
-
-// An upper bound of a distance and how much of it comes from gaps paid
-// for by their longer side, which may lie far above their distance.
-struct AnchoredBound {
-  std::int64_t bound;
-  std::int64_t unmeasured;
-  // The word steps charged for the gaps measured (gap_steps).
-  std::int64_t gap_steps = 0;
-};
-
-namespace anchors_detail {
-
 // The walk along chained anchors, which adds up the bound and leaves the
 // alignment in the route: each anchor's run of equal elements grows back
 // into its gap and on past its window, and each gap is paid for as
@@ -498,6 +484,16 @@ class AnchoredWalk {
 };
 
 }  // namespace anchors_detail
+
+// An upper bound of a distance and how much of it comes from gaps paid
+// for by their longer side, which may lie far above their distance.
+struct AnchoredBound {
+  std::int64_t bound;
+  std::int64_t unmeasured;
+  // The word steps charged for the gaps: the looks for a few edits, what
+  // they took, and the gaps measured, what gap_steps gives.
+  std::int64_t gap_steps = 0;
+};
 
 // The upper bound described above for a pattern of `pattern_length` and a
 // text of `text_length` elements, its vectors taken from `memory`. A gap of
