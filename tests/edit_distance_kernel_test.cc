@@ -501,9 +501,31 @@ std::vector<BandCase> band_cases() {
   return cases;
 }
 
+// A try (PassMode::kNarrowingTry, or a diagonal band that does not run on
+// past its limit) against the same pass made in full, `whole`: the same
+// outcome wherever the pass settled or stopped; where the pass found its
+// limit passed in the second half and ran on to its end, the try stops
+// there, after half the text, unless it only found out at the last column.
+// Counts in `stopped` the tries that stopped where the pass ran on.
+void expect_try_stops_where_the_pass_ran_on(const qorv::functor::kernel::BandOutcome& whole,
+                                            const qorv::functor::kernel::BandOutcome& tried,
+                                            int limit, int text_length,
+                                            const std::string& where, int& stopped) {
+  const bool ran_on = whole.cut_at_column == 0 && whole.distance > limit;
+  if (!ran_on || tried.cut_at_column == 0) {
+    ASSERT_EQ(tried.distance, whole.distance) << where;
+    ASSERT_EQ(tried.cut_at_column, whole.cut_at_column) << where;
+    return;
+  }
+  ASSERT_GT(tried.distance, limit) << where;
+  ASSERT_GE(2 * tried.cut_at_column, text_length) << where;
+  ++stopped;
+}
+
 TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
   namespace kernel = qorv::functor::kernel;
   using Slice = qorv::functor::kernel::SequenceSlice<std::string>;
+  int tries_stopped = 0;
   for (const BandCase& c : band_cases()) {
     ASSERT_LE(c.pattern.size(), c.text.size());
     const Slice pattern(c.pattern, 0, static_cast<int>(c.pattern.size()));
@@ -541,9 +563,17 @@ TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
           ASSERT_TRUE(gave_up) << where();
         }
       }
+      if (mode == kernel::PassMode::kNarrowing) {
+        const kernel::BandOutcome tried = kernel::banded_block_distance(
+            pattern.size(), text.size(), limit, kernel::PassMode::kNarrowingTry, words, heap());
+        expect_try_stops_where_the_pass_ran_on(banded, tried, limit, text.size(),
+                                               where() + ", as a try", tries_stopped);
+      }
      }
     }
   }
+  // Some passes found their limit passed in the second half.
+  EXPECT_GT(tries_stopped, 0);
 }
 
 // The sparse table, which only very long patterns with large alphabets
@@ -645,7 +675,7 @@ std::vector<int> limits_to_check(int excess, int words) {
 template <typename Unit>
 void expect_diagonal_band_outcomes(const std::string& a_text,
                                    const std::string& b_text,
-                                   const std::string& where) {
+                                   const std::string& where, int& tries_stopped) {
   const bool a_is_pattern = a_text.size() <= b_text.size();
   const std::string& pattern_text = a_is_pattern ? a_text : b_text;
   const std::string& text_text = a_is_pattern ? b_text : a_text;
@@ -687,11 +717,17 @@ void expect_diagonal_band_outcomes(const std::string& a_text,
           ASSERT_GE(outcome.distance, expected) << context;
         }
       }
+      qorv::functor::kernel::DiagonalResume as_try;
+      as_try.runs_on_past_its_limit = false;
+      expect_try_stops_where_the_pass_ran_on(
+          outcome, build.build.function(p.data(), m, t.data(), n, limit, as_try), limit, n,
+          context + ", as a try", tries_stopped);
     }
   }
 }
 
 TEST(DiagonalBand, EveryBuildIsExactWithinItsLimitAndAboveItBeyond) {
+  int tries_stopped = 0;
   TextMaker maker("abcdefghij", 11);
   for (const int length : {1, 2, 40, 63, 64, 65, 130, 300, 1500}) {
     for (const int edits : {0, 1, 5, 20, 31, 32, 40, 64, 70, 130, 260, 520}) {
@@ -700,8 +736,8 @@ TEST(DiagonalBand, EveryBuildIsExactWithinItsLimitAndAboveItBeyond) {
       const std::string b = maker.edited(a, edits);
       const std::string where = std::to_string(length) + " letters, " +
                                 std::to_string(edits) + " edits:";
-      expect_diagonal_band_outcomes<char>(a, b, where);
-      expect_diagonal_band_outcomes<char16_t>(a, b, where);
+      expect_diagonal_band_outcomes<char>(a, b, where, tries_stopped);
+      expect_diagonal_band_outcomes<char16_t>(a, b, where, tries_stopped);
     }
   }
   // Alignments k rows off the diagonal all along: a head cut and a tail
@@ -711,10 +747,12 @@ TEST(DiagonalBand, EveryBuildIsExactWithinItsLimitAndAboveItBeyond) {
     const std::string head(static_cast<std::size_t>(k), 'X');
     const std::string tail(static_cast<std::size_t>(k), 'Y');
     const std::string where = "shifted by " + std::to_string(k) + ":";
-    expect_diagonal_band_outcomes<char>(head + middle, middle + tail, where);
-    expect_diagonal_band_outcomes<char16_t>(middle + head, tail + middle,
-                                            where);
+    expect_diagonal_band_outcomes<char>(head + middle, middle + tail, where, tries_stopped);
+    expect_diagonal_band_outcomes<char16_t>(middle + head, tail + middle, where,
+                                            tries_stopped);
   }
+  // Some bands found their limit passed in the second half.
+  EXPECT_GT(tries_stopped, 0);
 }
 
 }  // namespace

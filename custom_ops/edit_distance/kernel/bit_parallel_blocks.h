@@ -127,7 +127,8 @@ inline std::int64_t diagonal_row_cost(
 // to its end instead of stopping: at most half a pass more, for the upper
 // bound its end gives, with which the next pass is exact. A pair whose
 // edits are bunched there would otherwise pay for a whole pass at every
-// try, each failing only at them.
+// try, each failing only at them. A try made while the search holds such
+// a bound already stops (PassMode::kNarrowingTry).
 inline bool runs_to_the_end_from(std::int64_t column, int text_length) {
   return 2 * column >= std::int64_t{text_length};
 }
@@ -155,6 +156,11 @@ enum class PassMode {
   // run of bunched edits the band so keeps only the rows that the limit
   // left over can still pay for.
   kNarrowing,
+  // As kNarrowing, but stops wherever it finds its limit passed, in the
+  // second half of the text too: for a try made only for what its failure
+  // proves, when the search already holds the upper bound at which its
+  // next pass is exact.
+  kNarrowingTry,
   // Runs to the last column, so that a distance above the limit is an
   // upper bound, which makes the next pass exact; but gives up at its one
   // test, after an eighth of the text or 64 columns, whichever comes
@@ -208,7 +214,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
   const std::uint64_t final_bottom =
       std::uint64_t{1} << (rows_of_block(pattern_length, blocks - 1) - 1);
   // A limit of text_length or more admits every alignment: nothing to cut.
-  bool narrows = mode == PassMode::kNarrowing && limit < text_length;
+  bool narrows = mode != PassMode::kToTheEnd && limit < text_length;
+  const bool runs_on_past_its_limit = mode == PassMode::kNarrowing;
   const bool may_give_up = mode == PassMode::kToTheEnd && limit < text_length;
   // Whether rows below the last active block, whose last row has value
   // `last_value` in column `column`, may enter the band in the next column
@@ -366,7 +373,8 @@ BandOutcome banded_block_distance(int pattern_length, int text_length,
       if (HalfwaySamples::wants(run_end)) samples.add(run_end, least_bound);
       if (route_bound < limit) limit = static_cast<int>(route_bound);
       if (kept_last < 0) {
-        if (!blocks_detail::runs_to_the_end_from(run_end, text_length)) {
+        if (!runs_on_past_its_limit ||
+            !blocks_detail::runs_to_the_end_from(run_end, text_length)) {
           return outcome(limit + 1, run_end);
         }
         // The rows that come closest to the limit stay, and the band

@@ -259,6 +259,10 @@ struct DiagonalResume {
   // In: whether the pass may narrow (diagonal_band_of's passes do; a pass
   // called alone runs at its width to the end).
   bool may_narrow = false;
+  // In: whether a pass that finds its limit passed in the second half of
+  // the text runs on to its end, for the upper bound it gives; a try made
+  // only for what its failure proves stops there.
+  bool runs_on_past_its_limit = true;
   // In: a pass of this many words starts from the state below. Out: the
   // narrower band's words, or 0 when the pass ended.
   int words = 0;
@@ -409,7 +413,8 @@ template <int kWords, typename Unit, typename Window>
     if (reach.bound > limit) {
       // In the second half the pass runs to its end instead, for the
       // upper bound it gives (blocks_detail::runs_to_the_end_from).
-      if (!blocks_detail::runs_to_the_end_from(element, text_length)) {
+      if (!resume.runs_on_past_its_limit ||
+          !blocks_detail::runs_to_the_end_from(element, text_length)) {
         return {static_cast<int>(std::min<std::int64_t>(reach.bound, INT_MAX)),
                 element, samples.at_half_of(element)};
       }
@@ -565,7 +570,8 @@ template <typename Unit, typename Work>
 BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
                              const Unit* text, int text_length, int limit,
                              Work work, std::int64_t& steps,
-                             const FinishingRoute* route = nullptr) {
+                             const FinishingRoute* route = nullptr,
+                             bool runs_on_past_its_limit = true) {
   constexpr DiagonalBandPass<Unit> kPasses[] = {&diagonal_band<1, Unit>,
                               &diagonal_band<2, Unit>,
                               &diagonal_band<3, Unit>,
@@ -579,6 +585,7 @@ BandOutcome diagonal_band_of(int words, const Unit* pattern, int pattern_length,
   DiagonalResume resume;
   resume.may_narrow = true;
   resume.route = route;
+  resume.runs_on_past_its_limit = runs_on_past_its_limit;
   int from = 0;
   for (;;) {
     const auto width = std::find(std::begin(kDiagonalBandWidths),

@@ -141,6 +141,13 @@ class LongPairSearch {
     return upper_ < text_length_ &&
            (aims_at_upper_ || (rough_upper_ && upper_ <= kRoughReach * (lower_ + 1)));
   }
+  // Whether a pass of `limit` is only a try for what its failure proves:
+  // one below the upper bound that the search aims at, whose pass is
+  // exact. Such a try stops where it fails, as running on to its end
+  // would only give an upper bound that seldom beats the one aimed at.
+  bool tries_below_upper(std::int64_t limit) const {
+    return aims_at_upper() && limit < upper_;
+  }
   // The limit that the next pass takes; 0 before any pass was cut off.
   std::int64_t next_limit() const { return next_limit_; }
   // The least limit the next pass may take when the budget cannot pay for
@@ -178,19 +185,21 @@ class LongPairSearch {
     }
   }
 
-  // The least limit of whole words, from the least that proves one word
-  // more, whose pass (of `steps_of(limit)` steps at most) the budget pays
-  // for and whose failure would let it pay for `then_steps` more; the
-  // least next limit when none below it would.
+  // The least limit of whole words below the upper bound, from the least
+  // that proves one word more, whose pass (of `steps_of(limit)` steps at
+  // most) the budget pays for and whose failure would let it pay for
+  // `then_steps` more; the least next limit when none would. Such a try
+  // may lie above the least next limit: one try that makes the exact pass
+  // paid for costs less than the doubling and a try after it.
   template <typename StepsOf>
   std::int64_t least_try_before(std::int64_t then_steps, StepsOf steps_of) const {
-    const std::int64_t least = least_next_limit();
-    for (std::int64_t limit = words_needed() * kRowsPerBlock - 1; limit < least;
+    for (std::int64_t limit = words_needed() * kRowsPerBlock - 1; limit < upper_;
          limit += kRowsPerBlock) {
       const std::int64_t steps = steps_of(limit);
-      if (affords(steps) && affords_after_failing(limit, steps, then_steps)) return limit;
+      if (!affords(steps)) break;
+      if (affords_after_failing(limit, steps, then_steps)) return limit;
     }
-    return least;
+    return least_next_limit();
   }
 
   // Takes in a pass of `limit` that took at most `steps` word steps;
@@ -283,11 +292,13 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
 // it. Once the first band has failed, `find_bound()` gives the search the
 // anchored bound, unless the bound that band left is exact in a band the
-// budget pays for already. While the search aims at its upper bound, the
-// next band is the one that holds it, which is exact, once the budget pays
-// for it, else the narrowest whose failure would let the budget pay for
-// it; an upper bound beyond every band is left to the passes over blocks,
-// after such a try where a band makes it. Else the next band holds the
+// budget pays for already.
+// While the search aims at its upper bound, the next band is the one that
+// holds it, which is exact, once the budget pays for it, else the least
+// try whose failure would let the budget pay for it, which stops where it
+// fails (LongPairSearch::tries_below_upper); an upper bound beyond every
+// band is left to the passes over blocks, after such a try where a band
+// makes it. Else the next band holds the
 // next limit, and when the budget cannot pay for that, the widest it can
 // pay for among those that hold at least double the last limit: those it
 // always can.
@@ -314,8 +325,9 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     const int limit = static_cast<int>(
         std::min<std::int64_t>(diagonal_band_limit(words), search.upper()));
     std::int64_t steps = 0;
-    const BandOutcome outcome = diagonal_band_of(words, pattern, pattern_length, text,
-                                                 text_length, limit, work, steps, search.route());
+    const BandOutcome outcome =
+        diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work, steps,
+                         search.route(), !search.tries_below_upper(limit));
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     // The anchors cost a few operations an element, about what a band of
     // two to four words does: a pass that the budget already pays for and
@@ -443,7 +455,8 @@ int block_distance(int pattern_length, int text_length, Words& words,
       }
       limit = std::max(paid_words * kRowsPerBlock - 1, least);
     }
-    const BandOutcome outcome = pass(limit, PassMode::kNarrowing);
+    const BandOutcome outcome = pass(
+        limit, search.tries_below_upper(limit) ? PassMode::kNarrowingTry : PassMode::kNarrowing);
     if (search.settled_by(outcome, limit, pass_steps(limit, outcome.cut_at_column))) {
       return outcome.distance;
     }
