@@ -191,6 +191,45 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
       "ideographs");
 }
 
+// Text added in one place, of a length that only the widest diagonal band
+// holds, with substitutions spread over the rest. At its own limit, 1,023,
+// that band would keep nearly its whole width to the end; at a limit
+// tightened by the anchored bound's route it narrows as the pass at the
+// distance does, which holds the added rows up to where they were added:
+// about 10 words a column for 9 that the distance needs, at 520 added.
+constexpr double kAddedTextStepsPerWord = 1.3;
+
+template <typename Text>
+void expect_added_text_within_one_pass(const Text& text, typename Text::value_type foreign,
+                                       const char* kind) {
+  sorvane_test::WholeMatrixDistance oracle;
+  for (const int added : {520, 700, 960}) {
+    for (const int substituted : {10, 40, 150, 400}) {
+      Text edited_text = text;
+      const int step = static_cast<int>(text.size()) / (substituted + 1);
+      for (int s = 1; s <= substituted; ++s) edited_text[s * step] = foreign;
+      const int at = static_cast<int>(text.size()) * 3 / 5;
+      edited_text.insert(edited_text.begin() + at, text.begin() + 100,
+                         text.begin() + 100 + added);
+      SCOPED_TRACE(std::string(kind) + ", " + std::to_string(added) + " added, " +
+                   std::to_string(substituted) + " substituted");
+      std::int64_t steps = 0;
+      const int distance =
+          kernel::sequence_distance(text, edited_text, kernel::StepCount{&steps});
+      ASSERT_EQ(distance, oracle_distance(oracle, text, edited_text, added + substituted));
+      const double ratio = steps_per_word(steps, distance, cut_sides(text, edited_text).text);
+      EXPECT_LE(ratio, kAddedTextStepsPerWord) << "distance " << distance;
+    }
+  }
+}
+
+TEST(LongPairWork, AddedTextThatNeedsTheWidestBandTakesAboutOnePassAtTheDistance) {
+  expect_added_text_within_one_pass(random_text<std::string>(20000, 'a', 26, 5), 'Z',
+                                    "letters");
+  expect_added_text_within_one_pass(random_text<std::u16string>(20000, 0x4e00, 20000, 6),
+                                    u'\u3400', "ideographs");
+}
+
 // The most word steps a pair whose pattern has `pattern` elements, at most
 // kTriesFrom, over a text of `text` (both once the common ends are cut),
 // may take with the thresholds the library ships with: its one try over

@@ -290,9 +290,9 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // and `search` then holds where the passes over blocks start. A band of
 // `words` words is tried only while the pattern has at least 8 x `words`
 // blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
-// it. Once the first band has failed, `find_bound()` gives the search the
-// anchored bound, unless the bound that band left is exact in a band the
-// budget pays for already.
+// it. Before a first band of more than eight words, or once the first band
+// has failed, `find_bound()` gives the search the anchored bound, unless
+// the bound that band left is exact in a band the budget pays for already.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
 // try whose failure would let the budget pay for it, which stops where it
@@ -320,6 +320,14 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   };
   bool bounded = false;
   int words = diagonal_words_holding(search.excess(), 1);
+  // A first band wider than the widths that go up a word at a time
+  // narrows only once its limit comes near the distance, and costs what
+  // sixteen bands of one word do: the anchored bound comes first, at about
+  // the cost of one, so that its route tightens the band's limit.
+  if (words > narrower_diagonal_width(kWidestDiagonalBand)) {
+    bounded = true;
+    find_bound();
+  }
   while (worth_trying(words) && search.affords(band_steps(words))) {
     // A band holding the upper bound narrows by it, which is exact.
     const int limit = static_cast<int>(
