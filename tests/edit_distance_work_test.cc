@@ -191,19 +191,22 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
       "ideographs");
 }
 
-// Text added in one place, of a length that only the widest diagonal band
-// holds, with substitutions spread over the rest. At its own limit, 1,023,
-// that band would keep nearly its whole width to the end; at a limit
-// tightened by the anchored bound's route it narrows as the pass at the
-// distance does, which holds the added rows up to where they were added:
-// about 10 words a column for 9 that the distance needs, at 520 added.
+// Text added in one place, of a length that needs a first band of four
+// words or more, with substitutions spread over the rest. A band at its own
+// limit fails, if at all, only late in the text, where it runs on to its
+// end before the exact band (300 added, 40 substituted: 1.5 a pair), and
+// the band of 16 words at 1,023 keeps nearly its whole width; the
+// anchored bound first sends the search to the exact band, whose limit
+// its route tightens. What is left is about the pass at the distance,
+// which holds the added rows up to where they were added: about 10 words
+// a column for the 9 that the distance needs, at 520 added.
 constexpr double kAddedTextStepsPerWord = 1.3;
 
 template <typename Text>
 void expect_added_text_within_one_pass(const Text& text, typename Text::value_type foreign,
                                        const char* kind) {
   sorvane_test::WholeMatrixDistance oracle;
-  for (const int added : {520, 700, 960}) {
+  for (const int added : {200, 300, 520, 700, 960}) {
     for (const int substituted : {10, 40, 150, 400}) {
       Text edited_text = text;
       const int step = static_cast<int>(text.size()) / (substituted + 1);
@@ -223,7 +226,7 @@ void expect_added_text_within_one_pass(const Text& text, typename Text::value_ty
   }
 }
 
-TEST(LongPairWork, AddedTextThatNeedsTheWidestBandTakesAboutOnePassAtTheDistance) {
+TEST(LongPairWork, AddedTextThatNeedsAWideFirstBandTakesAboutOnePassAtTheDistance) {
   expect_added_text_within_one_pass(random_text<std::string>(20000, 'a', 26, 5), 'Z',
                                     "letters");
   expect_added_text_within_one_pass(random_text<std::u16string>(20000, 0x4e00, 20000, 6),

@@ -243,6 +243,10 @@ class LongPairSearch {
   std::int64_t spent_ = 0;
 };
 
+// The narrowest first band that the anchored bound comes before
+// (diagonal_tries).
+inline constexpr int kAnchorsFirstFromWords = 3;
+
 // The width of kDiagonalBandWidths next below `words`; 0 below the
 // narrowest.
 inline int narrower_diagonal_width(int words) {
@@ -290,9 +294,10 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // and `search` then holds where the passes over blocks start. A band of
 // `words` words is tried only while the pattern has at least 8 x `words`
 // blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
-// it. Before a first band of more than eight words, or once the first band
-// has failed, `find_bound()` gives the search the anchored bound, unless
-// the bound that band left is exact in a band the budget pays for already.
+// it. Before a first band of kAnchorsFirstFromWords words or more, or once
+// the first band has failed, `find_bound(words)` gives the search the
+// anchored bound, its gaps paid for as a band of `words` words, unless the
+// bound that band left is exact in a band the budget pays for already.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
 // try whose failure would let the budget pay for it, which stops where it
@@ -320,13 +325,22 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   };
   bool bounded = false;
   int words = diagonal_words_holding(search.excess(), 1);
-  // A first band wider than the widths that go up a word at a time
-  // narrows only once its limit comes near the distance, and costs what
-  // sixteen bands of one word do: the anchored bound comes first, at about
-  // the cost of one, so that its route tightens the band's limit.
-  if (words > narrower_diagonal_width(kWidestDiagonalBand)) {
+  // A first band of kAnchorsFirstFromWords words or more comes after the
+  // anchored bound, which costs about what a band of one word does: a
+  // distance above such a length difference often shows only late in the
+  // text, where the band runs on to its end and the exact band follows;
+  // with the bound the search goes to that band at once. The route also
+  // tightens the band's limit: a band of 16 words narrows only once its
+  // limit nears the distance, and at its own, 1,023, keeps its width. The
+  // gaps get the words that the band's failure would prove, which they
+  // would have had after it.
+  if (words >= kAnchorsFirstFromWords) {
     bounded = true;
-    find_bound();
+    find_bound(words + 1);
+    if (search.aims_at_upper()) {
+      const int exact = diagonal_words_holding(search.upper(), words);
+      if (worth_trying(exact) && search.affords(band_steps(exact))) words = exact;
+    }
   }
   while (worth_trying(words) && search.affords(band_steps(words))) {
     // A band holding the upper bound narrows by it, which is exact.
@@ -347,7 +361,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     };
     if (!bounded && !exact_band_paid()) {
       bounded = true;
-      find_bound();
+      find_bound(search.words_needed());
     }
     if (search.aims_at_upper()) {
       // The band that holds the upper bound, which is exact, once the
@@ -378,7 +392,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     }
     words = next;
   }
-  if (!bounded) find_bound();
+  if (!bounded) find_bound(search.words_needed());
   return -1;
 }
 

@@ -118,7 +118,9 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work) {
   FinishingRoute route(memory::row_memory());
   if constexpr (kMatchesWindows<Element>) {
     if (pattern.size() > kDiagonalBandFrom) {
-      const auto find_bound = [&] { bound_by_anchors(pattern, text, search, route, work); };
+      const auto find_bound = [&](std::int64_t gap_words) {
+        bound_by_anchors(pattern, text, search, route, gap_words, work);
+      };
       const int distance = diagonal_tries(search, &pattern[0], pattern.size(), &text[0],
                                           text.size(), work, find_bound);
       if (distance >= 0) return distance;
@@ -134,12 +136,12 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work) {
 }
 
 // Gives `search` the upper bound of anchored_upper_bound, its gaps measured
-// by this file's own paths within as many word steps as a band of the
-// words the search has proven takes: the search's budget pays for them
+// by this file's own paths within as many word steps as a band of
+// `gap_words` words takes: the search's budget pays for them
 // (docs/design.md).
 template <typename Slice, typename Work>
 void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& search,
-                      FinishingRoute& route, Work work) {
+                      FinishingRoute& route, std::int64_t gap_words, Work work) {
   // A gap of one word takes a step per element of its longer side; a
   // longer gap, of at most kExactGapElements, its try and its pass.
   const auto gap_steps = [](int shorter, int longer) {
@@ -157,7 +159,7 @@ void bound_by_anchors(const Slice& pattern, const Slice& text, LongPairSearch& s
     }
     return sides_distance(pattern.slice(p, p_size), text.slice(t, t_size), work);
   };
-  const std::int64_t gap_steps_left = search.words_needed() * text.size();
+  const std::int64_t gap_steps_left = gap_words * text.size();
   const AnchoredBound bound =
       anchored_upper_bound(&pattern[0], pattern.size(), &text[0], text.size(), gap_steps_left,
                            gap_distance, gap_steps, route, memory::row_memory(), work);
