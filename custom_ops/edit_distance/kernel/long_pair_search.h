@@ -244,7 +244,9 @@ class LongPairSearch {
 };
 
 // The narrowest first band that the anchored bound comes before
-// (diagonal_tries).
+// (diagonal_tries). Where a band of two words settles a pair alone, the
+// keys before it would add about a third to its time; and near-equal
+// pairs mostly end in bands of one or two words without any keys.
 inline constexpr int kAnchorsFirstFromWords = 3;
 
 // The width of kDiagonalBandWidths next below `words`; 0 below the
@@ -352,8 +354,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
                          search.route(), !search.tries_below_upper(limit));
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     // The anchors cost a few operations an element, about what a band of
-    // two to four words does: a pass that the budget already pays for and
-    // that is exact saves them.
+    // one word does: a pass that the budget already pays for and that is
+    // exact saves them.
     const auto exact_band_paid = [&] {
       const int exact = diagonal_words_holding(search.upper(), words + 1);
       return search.aims_at_upper() && worth_trying(exact) &&
@@ -365,9 +367,9 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     }
     if (search.aims_at_upper()) {
       // The band that holds the upper bound, which is exact, once the
-      // budget pays for it; until then the narrowest band whose failure
-      // would let it. An upper bound beyond every band is the passes over
-      // blocks' to take, after such a try when it is a band.
+      // budget pays for it; until then the band of the least try whose
+      // failure would let it. An upper bound beyond every band is the
+      // passes over blocks' to take, after such a try when it is a band.
       const int exact = diagonal_words_holding(search.upper(), words + 1);
       if (worth_trying(exact)) {
         words = search.affords(band_steps(exact))
