@@ -192,14 +192,15 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
 }
 
 // Text added in one place, of a length that needs a first band of four
-// words or more, with substitutions spread over the rest. A band at its own
-// limit fails, if at all, only late in the text, where it runs on to its
-// end before the exact band (300 added, 40 substituted: 1.5 a pair), and
-// the band of 16 words at 1,023 keeps nearly its whole width; the
-// anchored bound first sends the search to the exact band, whose limit
-// its route tightens. What is left is about the pass at the distance,
-// which holds the added rows up to where they were added: about 10 words
-// a column for the 9 that the distance needs, at 520 added.
+// words or more, with substitutions spread over the rest. Made first, a
+// band at its own limit would fail, if at all, only late in the text, run
+// on to its end and leave the exact band to follow (300 added, 40
+// substituted: 1.5 a pair), and the band of 16 words at 1,023 would keep
+// nearly its whole width. The anchored bound, found first, sends the
+// search to the exact band, whose limit its route tightens. What is left
+// is about the pass at the distance, which holds the added rows up to
+// where they were added: about 10 words a column for the 9 that the
+// distance needs, at 520 added.
 constexpr double kAddedTextStepsPerWord = 1.3;
 
 template <typename Text>

@@ -296,10 +296,12 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // and `search` then holds where the passes over blocks start. A band of
 // `words` words is tried only while the pattern has at least 8 x `words`
 // blocks (kBlockEighthsPerDiagonalWord), and while the budget can pay for
-// it. Before a first band of kAnchorsFirstFromWords words or more, or once
-// the first band has failed, `find_bound(words)` gives the search the
-// anchored bound, its gaps paid for as a band of `words` words, unless the
-// bound that band left is exact in a band the budget pays for already.
+// it. `find_bound(words)` gives the search the anchored bound, its gaps
+// paid for as a band of `words` words: before a first band of
+// kAnchorsFirstFromWords words or more, which then gives way to the exact
+// band where the budget pays for that; else once the first band has
+// failed, unless the bound that band left is exact in a band the budget
+// pays for already.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
 // try whose failure would let the budget pay for it, which stops where it
@@ -325,6 +327,14 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   const auto band_steps_holding = [&band_steps](std::int64_t limit) {
     return band_steps(diagonal_words_holding(limit, 1));
   };
+  // The band from `from` words on that holds the upper bound the search
+  // aims at, which is exact, when the budget pays for it; 0 otherwise.
+  const auto paid_exact_band = [&](int from) {
+    const int exact = diagonal_words_holding(search.upper(), from);
+    return search.aims_at_upper() && worth_trying(exact) && search.affords(band_steps(exact))
+               ? exact
+               : 0;
+  };
   bool bounded = false;
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
@@ -339,10 +349,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   if (words >= kAnchorsFirstFromWords) {
     bounded = true;
     find_bound(words + 1);
-    if (search.aims_at_upper()) {
-      const int exact = diagonal_words_holding(search.upper(), words);
-      if (worth_trying(exact) && search.affords(band_steps(exact))) words = exact;
-    }
+    if (const int exact = paid_exact_band(words)) words = exact;
   }
   while (worth_trying(words) && search.affords(band_steps(words))) {
     // A band holding the upper bound narrows by it, which is exact.
@@ -356,12 +363,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     // The anchors cost a few operations an element, about what a band of
     // one word does: a pass that the budget already pays for and that is
     // exact saves them.
-    const auto exact_band_paid = [&] {
-      const int exact = diagonal_words_holding(search.upper(), words + 1);
-      return search.aims_at_upper() && worth_trying(exact) &&
-             search.affords(band_steps(exact));
-    };
-    if (!bounded && !exact_band_paid()) {
+    if (!bounded && paid_exact_band(words + 1) == 0) {
       bounded = true;
       find_bound(search.words_needed());
     }
