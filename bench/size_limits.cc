@@ -122,7 +122,7 @@ const char* measure_name(LimitMeasure measure) {
       "units per text",    "blocks of 64 units of pattern",
       "units per pair",    "bytes per pair",
       "plane-table words", "id-table words",
-      "byte-table words",  "id-table words, at most 64 distinct units"};
+      "byte-table words",  "id-table words, at most 256 distinct units"};
   return kNames[static_cast<int>(measure)];
 }
 

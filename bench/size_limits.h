@@ -93,7 +93,7 @@ inline constexpr SizeLimit kSizeLimits[] = {
     {"per-byte (plane) tables of 16-bit units of 64 KiB or more, from "
      "mapped blocks",
      LimitMeasure::kPlaneTableWords, 8192},
-    {"dense id tables of up to 64 KiB for more than 64 distinct units, "
+    {"dense id tables of up to 64 KiB for more than 256 distinct units, "
      "then sparse ones (patterns past plane tables)",
      LimitMeasure::kIdTableWords, 8192},
     // Past kLongestUnits, timed with --long only.
@@ -106,15 +106,15 @@ inline constexpr SizeLimit kSizeLimits[] = {
      kPlaneTableWordLimit},
     // kDenseTableWordLimit in kernel/path_choice.h: crossed at 2,485,504
     // units of letters, past any size timed.
-    {"dense id tables of up to 8 MiB for at most 64 distinct units, then "
+    {"dense id tables of up to 8 MiB for at most 256 distinct units, then "
      "sparse ones",
      LimitMeasure::kSmallAlphabetTableWords, 1 << 20},
 };
 
 // Patterns of at most this many distinct units, whose ids with the one
-// for all other units number 65 (kSmallAlphabetIds in
+// for all other units number 257 (kSmallAlphabetIds in
 // kernel/path_choice.h), keep dense id tables up to the 8 MiB limit.
-inline constexpr int kSmallAlphabet = 64;
+inline constexpr int kSmallAlphabet = 256;
 
 // The sizes, in units per text, at which each UTF-8 kind is set against
 // Latin rows of as many units.

@@ -10,15 +10,14 @@
 // the pattern and one of zeros, times the blocks. Longer patterns take
 // unit ids, one for each distinct unit and 0 for all others; their table
 // is dense while the ids times the blocks stay within 2^20 words for at
-// most 65 ids, else sparse. A plane table has at most 513 rows, so ids
-// come at 256 blocks at the earliest, where more than 65 ids already pass
+// most 257 ids, else sparse. A plane table has at most 513 rows, so ids
+// come at 256 blocks at the earliest, where more than 257 ids already pass
 // 2^13 words: the 2^13-word limit of large alphabets is out of reach of
-// 16-bit patterns, whose ids beyond 65 are always sparse.
+// 16-bit patterns, whose ids beyond 257 are always sparse.
 //
 // Bytes (Latin mode), and 16-bit units where every unit of the pair is
-// below 256, take byte ids: a dense table while the ids times the blocks
-// stay within 2^20 words for at most 65 ids, or within 2^13 for more,
-// else a sparse one.
+// below 256, take byte ids, at most 257: a dense table while the ids times
+// the blocks stay within 2^20 words, else a sparse one.
 //
 // The pairs at those limits lie farther apart than the diagonal bands,
 // which need no table, can settle (diagonal_reach), so that the passes
@@ -60,7 +59,7 @@ using sorvane_test::utf8_of;
 static_assert(kernel::kPlaneTableWordLimit == std::size_t{1} << 17);
 static_assert(kernel::kDenseTableWordLimit == std::size_t{1} << 20);
 static_assert(kernel::kLargeAlphabetWordLimit == std::size_t{1} << 13);
-static_assert(kernel::kSmallAlphabetIds == 65);
+static_assert(kernel::kSmallAlphabetIds == 257);
 static_assert(kernel::kDiagonalBandFrom == 1024);
 static_assert(kernel::kWidestDiagonalBand == 16);
 static_assert(kernel::kBlockEighthsPerDiagonalWord == 64);
@@ -197,28 +196,28 @@ TEST_P(ScrambledCopies, AgreeWithTheWholeMatrix) {
 
 // The words of each table: ids x blocks for a dense one, rows x blocks for
 // a plane table; for a sparse one, what a dense table would have taken.
+// Byte ids stay dense past 2^13 words, where more ids of other units
+// give way to a sparse table, whatever the bytes: every byte value (257
+// ids), 100 of them, and 64 or 65.
 INSTANTIATE_TEST_SUITE_P(
     ByteIds, ScrambledCopies,
     testing::Values(
         // Every byte value, 257 ids: 31 and 32 blocks.
         TableCase{"EveryByteDense", "dense, 7,967 words", Encoding::kLatin,
                   run_of(0, 256), 1984, 400},
-        TableCase{"EveryByteSparse", "sparse (8,224)", Encoding::kLatin,
-                  run_of(0, 256), 1985, 400},
-        // 65 byte values, 66 ids: 124 and 125 blocks.
-        TableCase{"65BytesDense", "dense, 8,184 words", Encoding::kLatin,
-                  run_of(0x80, 65), 7936, 900},
-        TableCase{"65BytesSparse", "sparse (8,250)", Encoding::kLatin,
-                  run_of(0x80, 65), 7937, 900},
-        // 127 blocks: 65 ids stay dense past 2^13 words, 66 do not.
+        TableCase{"EveryByteDensePast2To13", "dense, 8,224 words",
+                  Encoding::kLatin, run_of(0, 256), 1985, 400},
+        // 127 blocks: 65, 66 and 101 ids.
         TableCase{"64BytesDensePast2To13", "dense, 8,255 words",
                   Encoding::kLatin, run_of(0x80, 64), 8128, 900},
-        TableCase{"65BytesSparseAtTheSameSize", "sparse (8,382)",
+        TableCase{"65BytesDensePast2To13", "dense, 8,382 words",
                   Encoding::kLatin, run_of(0x80, 65), 8128, 900},
+        TableCase{"100BytesDensePast2To13", "dense, 12,827 words",
+                  Encoding::kLatin, run_of(0x20, 100), 8128, 900},
         // The same bytes as UTF-8 units below 256 take the same tables.
         TableCase{"EveryUnitBelow256Dense", "dense, 7,967 words",
                   Encoding::kUtf8, run_of(0, 256), 1984, 400},
-        TableCase{"EveryUnitBelow256Sparse", "sparse (8,224)",
+        TableCase{"EveryUnitBelow256DensePast2To13", "dense, 8,224 words",
                   Encoding::kUtf8, run_of(0, 256), 1985, 400}),
     case_name);
 
@@ -234,8 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
         // 65 such units: 322 rows, 407 blocks; at 408 blocks, 66 ids.
         TableCase{"65UnitsPlane", "plane, 131,054 words", Encoding::kUtf8,
                   own_high_bytes(65), 26048, 1600},
-        TableCase{"65UnitsSparseIds", "sparse ids (26,928)", Encoding::kUtf8,
-                  own_high_bytes(65), 26049, 1600},
+        TableCase{"65UnitsDenseIds", "dense ids, 26,928 words",
+                  Encoding::kUtf8, own_high_bytes(65), 26049, 1600},
+        // 256 ideographs of one high byte: 258 rows, 508 blocks; at 509
+        // blocks, 257 ids, the most a dense table takes past 2^13 words.
+        TableCase{"256UnitsPlane", "plane, 131,064 words", Encoding::kUtf8,
+                  run_of(U'\u4e00', 256), 32512, 1600},
+        TableCase{"256UnitsDenseIds", "dense ids, 130,813 words",
+                  Encoding::kUtf8, run_of(U'\u4e00', 256), 32513, 1600},
+        // 257 of two high bytes: 259 rows, 506 blocks; at 507 blocks, 258
+        // ids.
+        TableCase{"257UnitsPlane", "plane, 131,054 words", Encoding::kUtf8,
+                  run_of(U'\u4e00', 257), 32384, 1600},
+        TableCase{"257UnitsSparseIds", "sparse ids (130,806)",
+                  Encoding::kUtf8, run_of(U'\u4e00', 257), 32385, 1600},
         // All units distinct, from U+4E00: 351 rows, 373 blocks; at 23,873
         // units, 374 blocks and 23,874 ids.
         TableCase{"DistinctUnitsPlane", "plane, 130,923 words",
@@ -244,30 +255,35 @@ INSTANTIATE_TEST_SUITE_P(
                   Encoding::kUtf8, run_of(U'\u4e00', 23873), 23873, 1600}),
     case_name);
 
-// 64 distinct units (65 ids) stay dense up to 2^20 words: 16,131 blocks,
-// 1,048,515 words; 16,132 blocks would take 1,048,580. Those are bytes, or
-// 16-bit units whose plane table has long passed 2^17 words. Copies with
-// 1,200 foreign edits, every third an insertion, bunched at the start
-// but for the last, which takes the last unit: no common end, and the
-// distance 1,200 by construction. (Bunched, the bands give up within a few
-// thousand columns, and the passes over blocks narrow after the bunch:
-// edits spread over the whole text cost an emulated processor several
-// times as long.)
-TEST(IdTablesOf64DistinctUnits, BothSidesOf2To20Words) {
+// Ids stay dense up to 2^20 words: for 64 distinct units (65 ids) 16,131
+// blocks, 1,048,515 words, where 16,132 blocks would take 1,048,580; for
+// 255 distinct bytes (256 ids) 4,096 blocks, 2^20 words; for 256 distinct
+// 16-bit units (257 ids) 4,080 blocks, 1,048,560 words, where 4,081 would
+// take 1,048,817. Those are bytes, or 16-bit units whose plane table has
+// long passed 2^17 words. Copies with 1,200 foreign edits, every third an
+// insertion, bunched at the start but for the last, which takes the last
+// unit: no common end, and the distance 1,200 by construction. (Bunched,
+// the bands give up within a few thousand columns, and the passes over
+// blocks narrow after the bunch: edits spread over the whole text cost an
+// emulated processor several times as long.)
+TEST(DenseIdTables, BothSidesOf2To20Words) {
   struct Side {
     Encoding encoding;
     std::u32string alphabet;
     std::u32string foreign;
+    int last_dense;  // units
   };
   const Side sides[] = {
-      {Encoding::kLatin, run_of(0x80, 64), U"x\u00e9#"},
-      {Encoding::kUtf8, own_high_bytes(64), U"x\u00e9\uac00"},
+      {Encoding::kLatin, run_of(0x80, 64), U"x\u00e9#", 1032384},
+      {Encoding::kUtf8, own_high_bytes(64), U"x\u00e9\uac00", 1032384},
+      {Encoding::kLatin, run_of(0, 255), U"\u00ff", 262144},
+      {Encoding::kUtf8, run_of(U'\u4e00', 256), U"x\u00e9\uac00", 261120},
   };
   constexpr int kEdits = 1200;
   const sorvane_test::Layout at_the_start{
       sorvane_test::Placement::kStart, sorvane_test::Mix::kEveryThirdInserted};
   for (const Side& side : sides) {
-    for (const int length : {1032384, 1032385}) {
+    for (const int length : {side.last_dense, side.last_dense + 1}) {
       ASSERT_GT(kEdits, diagonal_reach(length));
       const std::u32string pattern = pattern_over(side.alphabet, length);
       const std::u32string copy = sorvane_test::with_edits(
@@ -440,9 +456,9 @@ TEST(SkewedPattern, UnitIds) {
 
 // Latin: groups of eight bytes, the rare one the next byte value other
 // than 'a' in turn. The pattern has 8 x groups - 7 bytes and groups + 2
-// ids up to 255 groups: at 254 groups, 32 blocks of 256 ids, 8,192 words,
-// the largest dense table of more than 65 ids; at 255, 257 ids, a sparse
-// table, as at 1,000 groups.
+// ids up to 255 groups: at 254 groups, 32 blocks of 256 ids, 8,192 words;
+// at 255, 257 ids, and at 1,000 groups 125 blocks of them, 32,125 words:
+// all dense tables, as byte ids are up to 2^20 words.
 TEST(SkewedPattern, ByteIds) {
   const auto rare_byte = [](int g) {
     const char32_t byte = static_cast<char32_t>(g % 255);

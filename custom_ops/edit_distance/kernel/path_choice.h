@@ -46,12 +46,18 @@ namespace qorv::functor::kernel {
 
 // A dense block table gives way to the sparse one, whose size follows the
 // pattern's length alone, beyond 8 MiB; and beyond 64 KiB already for a
-// pattern of more than 64 distinct elements, whose table would mostly hold
+// pattern of more than 256 distinct elements, whose table would mostly hold
 // zeros: a table costs a call the time to clear it, and the process keeps
-// some large blocks for later calls (row_memory.h).
+// some large blocks for later calls (row_memory.h). Up to 256 distinct
+// elements, as in every pattern of bytes, a dense table takes at most
+// about four words an element, and a pass over blocks reads its words
+// where they lie: on revisions of source files and prose of 3,000 to
+// 25,000 bytes, 65 to 105 of them distinct, a pass over a dense table took
+// 0.83 of the time over a sparse one (geometric mean), the table's build
+// and clearing included, and about as long from 300,000 bytes on.
 inline constexpr std::size_t kDenseTableWordLimit = std::size_t{1} << 20;
 inline constexpr std::size_t kLargeAlphabetWordLimit = std::size_t{1} << 13;
-inline constexpr std::uint32_t kSmallAlphabetIds = 65;
+inline constexpr std::uint32_t kSmallAlphabetIds = 257;
 // A table per byte of a 16-bit unit (BytePlaneTable) serves patterns of
 // up to 1 MiB of it: with 3,000 CJK characters, patterns of up to about
 // 31,000 units. It costs a long pattern less than ids from a hash table
