@@ -338,14 +338,14 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   bool bounded = false;
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
-  // anchored bound, which costs about what a band of one word does: a
-  // distance above such a length difference often shows only late in the
-  // text, where the band runs on to its end and the exact band follows;
-  // with the bound the search goes to that band at once. The route also
-  // tightens the band's limit: a band of 16 words narrows only once its
-  // limit nears the distance, and at its own, 1,023, keeps its width. The
-  // gaps get the words that the band's failure would prove, which they
-  // would have had after it.
+  // anchored bound, which costs about what a band of one or two words
+  // does: a distance above such a length difference often shows only late
+  // in the text, where the band runs on to its end and the exact band
+  // follows; with the bound the search goes to that band at once. The
+  // route also tightens the band's limit: a band of 16 words narrows only
+  // once its limit nears the distance, and at its own, 1,023, keeps its
+  // width. The gaps get the words that the band's failure would prove,
+  // which they would have had after it.
   if (words >= kAnchorsFirstFromWords) {
     bounded = true;
     find_bound(words + 1);
@@ -361,8 +361,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
                          search.route(), !search.tries_below_upper(limit));
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     // The anchors cost a few operations an element, about what a band of
-    // one word does: a pass that the budget already pays for and that is
-    // exact saves them.
+    // one or two words does: a pass that the budget already pays for and
+    // that is exact saves them.
     if (!bounded && paid_exact_band(words + 1) == 0) {
       bounded = true;
       find_bound(search.words_needed());
