@@ -234,6 +234,61 @@ TEST(LongPairWork, AddedTextThatNeedsAWideFirstBandTakesAboutOnePassAtTheDistanc
                                     u'\u3400', "ideographs");
 }
 
+// A periodic text with a block moved within its first half: no window is
+// found once, so the search has no anchored route, and the bound of the
+// band of two words grows evenly from the moved block on, until the band
+// is cut off a third or more into the text. That growth projects a limit
+// of nine or ten words (575 or 639) where the distance needs three, which
+// the widest diagonal band, of 16 words, would hold at 1.6 times its
+// width or more and keep nearly its whole width at: 2.5 to 3.4 W n in
+// all. Passes over blocks take the limit as it is and narrow to the
+// distance as they go.
+constexpr double kMovedBlockStepsPerWord = 2.5;
+
+struct MovedBlock {
+  int period;
+  int length;
+  int block;
+  int from;
+  int to;
+};
+
+const MovedBlock kMovedBlocks[] = {
+    {127, 10016, 333, 1174, 3915}, {148, 9447, 355, 686, 3252},   {126, 12125, 355, 549, 3265},
+    {172, 10440, 310, 572, 2778},  {117, 15941, 167, 654, 5376},
+};
+
+template <typename Text>
+void expect_moved_block_within_the_bound(int first, int kinds,
+                                         typename Text::value_type foreign,
+                                         const char* kind) {
+  sorvane_test::WholeMatrixDistance oracle;
+  for (const MovedBlock& c : kMovedBlocks) {
+    const Text word = random_text<Text>(c.period, first, kinds, 3);
+    Text original;
+    for (int i = 0; i < c.length; ++i) original.push_back(word[static_cast<std::size_t>(i % c.period)]);
+    Text moved = original;
+    const Text block = moved.substr(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.block));
+    moved.erase(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.block));
+    moved.insert(static_cast<std::size_t>(c.to), block);
+    moved.front() = foreign;
+    moved.back() = foreign;
+    SCOPED_TRACE(std::string(kind) + ", period " + std::to_string(c.period) + ", " +
+                 std::to_string(c.block) + " moved from " + std::to_string(c.from) + " to " +
+                 std::to_string(c.to));
+    std::int64_t steps = 0;
+    const int distance = kernel::sequence_distance(original, moved, kernel::StepCount{&steps});
+    ASSERT_EQ(distance, oracle_distance(oracle, original, moved, 2 * c.block + 2));
+    const double ratio = steps_per_word(steps, distance, cut_sides(original, moved).text);
+    EXPECT_LE(ratio, kMovedBlockStepsPerWord) << "distance " << distance;
+  }
+}
+
+TEST(LongPairWork, ALimitTheWidestBandHoldsWithRoomToSpareGoesToThePassesOverBlocks) {
+  expect_moved_block_within_the_bound<std::string>('a', 26, 'Z', "letters");
+  expect_moved_block_within_the_bound<std::u16string>(0x4e00, 20000, u'\u3400', "ideographs");
+}
+
 // The most word steps a pair whose pattern has `pattern` elements, at most
 // kTriesFrom, over a text of `text` (both once the common ends are cut),
 // may take with the thresholds the library ships with: its one try over

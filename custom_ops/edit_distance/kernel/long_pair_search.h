@@ -310,7 +310,9 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // makes it. Else the next band holds the
 // next limit, and when the budget cannot pay for that, the widest it can
 // pay for among those that hold at least double the last limit: those it
-// always can.
+// always can. A next limit beyond double the last that only the widest
+// band holds, at less than two thirds of its width, is left to the passes
+// over blocks.
 template <typename Unit, typename Work, typename FindBound>
 int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_length,
                    const Unit* text, int text_length, Work work, FindBound find_bound) {
@@ -326,6 +328,13 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   };
   const auto band_steps_holding = [&band_steps](std::int64_t limit) {
     return band_steps(diagonal_words_holding(limit, 1));
+  };
+  // Whether the band of `words` words is far wider than `limit` needs: the
+  // widest band, at half as wide again as the limit or more, which keeps
+  // nearly its whole width until its own limit nears the distance.
+  const auto far_too_wide = [](int words, std::int64_t limit) {
+    return words == kWidestDiagonalBand &&
+           2 * std::int64_t{diagonal_band_limit(words)} > 3 * limit;
   };
   // The band from `from` words on that holds the upper bound the search
   // aims at, which is exact, when the budget pays for it; 0 otherwise.
@@ -394,6 +403,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     while (next > doubled && !search.affords(band_steps(next))) {
       next = narrower_diagonal_width(next);
     }
+    // The passes over blocks take such a limit as it is.
+    if (next > doubled && far_too_wide(next, search.next_limit())) break;
     words = next;
   }
   if (!bounded) find_bound(search.words_needed());
