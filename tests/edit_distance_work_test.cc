@@ -235,16 +235,9 @@ TEST(LongPairWork, AddedTextThatNeedsAWideFirstBandTakesAboutOnePassAtTheDistanc
 }
 
 // A periodic text with a block moved within its first half: no window is
-// found once, so the search has no anchored route, and the bound of the
-// band of two words grows evenly from the moved block on, until the band
-// is cut off a third or more into the text. That growth projects a limit
-// of nine or ten words (575 or 639) where the distance needs three, which
-// the widest diagonal band, of 16 words, would hold at 1.6 times its
-// width or more and keep nearly its whole width at: 2.5 to 3.4 W n in
-// all. Passes over blocks take the limit as it is and narrow to the
-// distance as they go.
-constexpr double kMovedBlockStepsPerWord = 2.5;
-
+// found once, so the search has no anchored route, and a pair's cost
+// hangs on how the band of two words, cut off a third or more into the
+// text, projects its bound's growth.
 struct MovedBlock {
   int period;
   int length;
@@ -253,23 +246,42 @@ struct MovedBlock {
   int to;
 };
 
-const MovedBlock kMovedBlocks[] = {
-    {127, 10016, 333, 1174, 3915}, {148, 9447, 355, 686, 3252},   {126, 12125, 355, 549, 3265},
-    {172, 10440, 310, 572, 2778},  {117, 15941, 167, 654, 5376},
+// Pairs whose bound grows evenly from the moved block on. That growth
+// projects a limit of ten words (639) where the distance needs three,
+// which the widest diagonal band, of 16 words, would hold at 1.6 times its
+// width and keep nearly its whole width at: 2.4 to 3.4 W n in all. Passes
+// over blocks take the limit as it is and narrow to the distance as they
+// go.
+const MovedBlock kProjectedToTenWords[] = {
+    {127, 10016, 333, 1174, 3915}, {148, 9447, 355, 686, 3252},    {126, 12125, 355, 549, 3265},
+    {128, 13243, 168, 853, 3705},  {121, 18294, 274, 1122, 5288},
 };
 
-template <typename Text>
-void expect_moved_block_within_the_bound(int first, int kinds,
-                                         typename Text::value_type foreign,
-                                         const char* kind) {
+// Pairs whose bound gains half or more of what it gains by the cut in the
+// first third to two fifths of the columns, the moved block's: projected
+// as if evenly, the next limit took the band of 16 words, 2.2 to 3.2 W n
+// in all, where the doubling's band of four words holds the distance.
+const MovedBlock kGrownBeforeTheSample[] = {
+    {171, 14171, 280, 436, 5987}, {141, 13075, 204, 1116, 4399}, {159, 11078, 277, 155, 2821},
+    {130, 19882, 203, 874, 5492}, {143, 18177, 227, 509, 4347},
+};
+
+template <typename Text, std::size_t kCount>
+void expect_moved_blocks_within(const MovedBlock (&cases)[kCount], double most_per_word,
+                                int first, int kinds, typename Text::value_type foreign,
+                                const char* kind) {
   sorvane_test::WholeMatrixDistance oracle;
-  for (const MovedBlock& c : kMovedBlocks) {
+  for (const MovedBlock& c : cases) {
     const Text word = random_text<Text>(c.period, first, kinds, 3);
     Text original;
-    for (int i = 0; i < c.length; ++i) original.push_back(word[static_cast<std::size_t>(i % c.period)]);
+    for (int i = 0; i < c.length; ++i) {
+      original.push_back(word[static_cast<std::size_t>(i % c.period)]);
+    }
+    const auto from = static_cast<std::size_t>(c.from);
+    const auto size = static_cast<std::size_t>(c.block);
     Text moved = original;
-    const Text block = moved.substr(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.block));
-    moved.erase(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.block));
+    const Text block = moved.substr(from, size);
+    moved.erase(from, size);
     moved.insert(static_cast<std::size_t>(c.to), block);
     moved.front() = foreign;
     moved.back() = foreign;
@@ -280,13 +292,20 @@ void expect_moved_block_within_the_bound(int first, int kinds,
     const int distance = kernel::sequence_distance(original, moved, kernel::StepCount{&steps});
     ASSERT_EQ(distance, oracle_distance(oracle, original, moved, 2 * c.block + 2));
     const double ratio = steps_per_word(steps, distance, cut_sides(original, moved).text);
-    EXPECT_LE(ratio, kMovedBlockStepsPerWord) << "distance " << distance;
+    EXPECT_LE(ratio, most_per_word) << "distance " << distance;
   }
 }
 
 TEST(LongPairWork, ALimitTheWidestBandHoldsWithRoomToSpareGoesToThePassesOverBlocks) {
-  expect_moved_block_within_the_bound<std::string>('a', 26, 'Z', "letters");
-  expect_moved_block_within_the_bound<std::u16string>(0x4e00, 20000, u'\u3400', "ideographs");
+  expect_moved_blocks_within<std::string>(kProjectedToTenWords, 2.5, 'a', 26, 'Z', "letters");
+  expect_moved_blocks_within<std::u16string>(kProjectedToTenWords, 2.5, 0x4e00, 20000,
+                                             u'\u3400', "ideographs");
+}
+
+TEST(LongPairWork, ABoundThatGrewFasterBeforeItsSampleIsNotProjected) {
+  expect_moved_blocks_within<std::string>(kGrownBeforeTheSample, 1.5, 'a', 26, 'Z', "letters");
+  expect_moved_blocks_within<std::u16string>(kGrownBeforeTheSample, 1.5, 0x4e00, 20000,
+                                             u'\u3400', "ideographs");
 }
 
 // The most word steps a pair whose pattern has `pattern` elements, at most
