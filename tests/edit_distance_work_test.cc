@@ -308,6 +308,46 @@ TEST(LongPairWork, ABoundThatGrewFasterBeforeItsSampleIsNotProjected) {
                                              u'\u3400', "ideographs");
 }
 
+// The next limit after a pass cut off after the first eighth of the text
+// is projected from the bound's growth only when it grew evenly: by the
+// pass's sample, at least half its share pro rata of what it gained by the
+// cut, and no more above that share than a fifth of it or a third of a word
+// (21.3), whichever is more. Else it is the doubling. Each case sits on one
+// side of one of those lines.
+TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
+  struct Cut {
+    std::int64_t limit;
+    int length;
+    int cut_at;
+    int bound;
+    int sample_at;
+    std::int64_t sample_bound;
+    std::int64_t next;
+    const char* why;
+  };
+  // A periodic text's block moved early, 18,000 elements, cut at 6,144
+  // with a bound of 241: its share at 2,048 is 80.3, half of it 40.2 and a
+  // fifth of it 16.1. Random edits, 1,997 elements, cut at 384 with 67: its
+  // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 435, in
+  // whole words 895 and 447.
+  const Cut kCuts[] = {
+      {127, 18000, 6144, 241, 2048, 40, 255, "below half its share"},
+      {127, 18000, 6144, 241, 2048, 41, 895, "just over half its share"},
+      {127, 18000, 6144, 241, 2048, 80, 895, "at its share"},
+      {127, 18000, 6144, 241, 2048, 101, 895, "20.7 above it"},
+      {127, 18000, 6144, 241, 2048, 102, 255, "21.7 above it"},
+      {127, 18000, 6144, 241, 2048, 125, 255, "the moved block's 44.7 above it"},
+      {63, 1997, 384, 67, 128, 26, 447, "3.7 above it, under a fifth of it"},
+      {63, 1997, 384, 67, 128, 43, 447, "20.7 above it"},
+      {63, 1997, 384, 67, 128, 44, 127, "21.7 above it"},
+  };
+  for (const Cut& c : kCuts) {
+    SCOPED_TRACE(c.why);
+    const kernel::BandOutcome outcome{c.bound, c.cut_at, {c.sample_at, c.sample_bound}};
+    EXPECT_EQ(kernel::next_limit(c.limit, outcome, c.length, c.length), c.next);
+  }
+}
+
 // The most word steps a pair whose pattern has `pattern` elements, at most
 // kTriesFrom, over a text of `text` (both once the common ends are cut),
 // may take with the thresholds the library ships with: its one try over

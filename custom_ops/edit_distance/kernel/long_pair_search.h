@@ -85,11 +85,14 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // last column, and a quarter more, up to kLargestGrowth times the last
 // limit's words. Evenly: at the pass's sample at or before half the cut
 // column, the bound had gained at least half of its share, pro rata, of
-// what it gained by the cut, and at most a fifth more than that share.
-// Edits bunched just before the cut fail the first test, edits bunched
-// before the sample the second, and a cut in the first eighth projects
-// nothing, since edits bunched at the start make the first columns grow
-// faster than the rest. The budget caps whatever this gives.
+// what it gained by the cut, and no more above that share than a fifth of
+// it or a third of a word, whichever is more: random edits make the first
+// columns grow a little faster than the rest, a few elements above their
+// share. Edits
+// bunched just before the cut fail the first test, edits bunched before
+// the sample the second, and a cut in the first eighth projects nothing,
+// since edits bunched at the start make the first columns grow faster
+// than the rest. The budget caps whatever this gives.
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
@@ -103,10 +106,13 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
   const std::int64_t gained =
       std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
   const BoundSample& halfway = outcome.halfway;
+  // What the bound gained by the sample, and that beyond its share, both
+  // times the cut column.
   const std::int64_t gained_by_sample = halfway.bound - excess;
-  const bool grew_evenly = halfway.column > 0 &&
-                           2 * gained_by_sample * cut >= gained * halfway.column &&
-                           5 * gained_by_sample * cut <= 6 * gained * halfway.column;
+  const std::int64_t beyond_share = gained_by_sample * cut - gained * halfway.column;
+  const bool grew_evenly =
+      halfway.column > 0 && 2 * gained_by_sample * cut >= gained * halfway.column &&
+      (5 * beyond_share <= gained * halfway.column || 3 * beyond_share <= kRowsPerBlock * cut);
   if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
   return std::max(std::min(whole_words_at_least(projected),
