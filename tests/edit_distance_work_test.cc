@@ -297,8 +297,8 @@ void expect_moved_blocks_within(const MovedBlock (&cases)[kCount], double most_p
 }
 
 TEST(LongPairWork, ALimitTheWidestBandHoldsWithRoomToSpareGoesToThePassesOverBlocks) {
-  expect_moved_blocks_within<std::string>(kProjectedToTenWords, 2.5, 'a', 26, 'Z', "letters");
-  expect_moved_blocks_within<std::u16string>(kProjectedToTenWords, 2.5, 0x4e00, 20000,
+  expect_moved_blocks_within<std::string>(kProjectedToTenWords, 2.3, 'a', 26, 'Z', "letters");
+  expect_moved_blocks_within<std::u16string>(kProjectedToTenWords, 2.3, 0x4e00, 20000,
                                              u'\u3400', "ideographs");
 }
 

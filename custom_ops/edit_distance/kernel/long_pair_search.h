@@ -88,11 +88,10 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // what it gained by the cut, and no more above that share than a fifth of
 // it or a third of a word, whichever is more: random edits make the first
 // columns grow a little faster than the rest, a few elements above their
-// share. Edits
-// bunched just before the cut fail the first test, edits bunched before
-// the sample the second, and a cut in the first eighth projects nothing,
-// since edits bunched at the start make the first columns grow faster
-// than the rest. The budget caps whatever this gives.
+// share. Edits bunched just before the cut fail the first test, edits
+// bunched before the sample the second, and a cut in the first eighth
+// projects nothing, since edits bunched at the start make the first
+// columns grow faster than the rest. The budget caps whatever this gives.
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
@@ -339,7 +338,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     return band_steps(diagonal_words_holding(limit, 1));
   };
   // Whether the band of `words` words is far wider than `limit` needs: the
-  // widest band, at half as wide again as the limit or more, which keeps
+  // widest band, more than half as wide again as the limit, which keeps
   // nearly its whole width until its own limit nears the distance.
   const auto far_too_wide = [](int words, std::int64_t limit) {
     return words == kWidestDiagonalBand &&
