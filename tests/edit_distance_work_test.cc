@@ -30,6 +30,7 @@
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/path_choice.h"
 #include "gtest/gtest.h"
+#include "support/one_pass_at_distance.h"
 #include "support/placed_edits.h"
 #include "support/random_shapes.h"
 #include "support/revision_hunks.h"
@@ -232,6 +233,60 @@ TEST(LongPairWork, AddedTextThatNeedsAWideFirstBandTakesAboutOnePassAtTheDistanc
                                     "letters");
   expect_added_text_within_one_pass(random_text<std::u16string>(20000, 0x4e00, 20000, 6),
                                     u'\u3400', "ideographs");
+}
+
+// Text added in one place and substitutions spread over the rest, where
+// the anchored bound, found first, lies within half again of the first
+// band's limit and no band that holds it is tried: a pattern too short for
+// its band, or a bound beyond the band of 16 words. The first band would
+// only be a try below the bound; with the distance a little above its
+// limit, it would fail late and cost most of its band, then the exact pass
+// over blocks would follow (1.5 to 2.2 times the pass at the distance). The
+// search goes to the exact pass at once, whose limit its route tightens.
+struct AddedAndSubstituted {
+  int length;
+  int added;
+  int substituted;
+};
+
+const AddedAndSubstituted kBoundNearTheFirstBand[] = {
+    {2800, 300, 40},   {20000, 700, 400}, {20000, 960, 80},
+    {20000, 960, 200}, {40000, 520, 600}, {40000, 700, 600},
+};
+
+constexpr double kMostOverThePassAtTheDistance = 1.4;
+
+template <typename Text>
+void expect_bound_near_the_first_band_taken_at_once(int first, int kinds,
+                                                    typename Text::value_type foreign,
+                                                    const char* kind) {
+  sorvane_test::WholeMatrixDistance oracle;
+  for (const AddedAndSubstituted& c : kBoundNearTheFirstBand) {
+    const Text text = random_text<Text>(c.length, first, kinds, 5);
+    Text edited_text = text;
+    const int step = c.length / (c.substituted + 1);
+    for (int s = 1; s <= c.substituted; ++s) edited_text[s * step] = foreign;
+    edited_text.insert(edited_text.begin() + c.length * 3 / 5, text.begin() + 100,
+                       text.begin() + 100 + c.added);
+    SCOPED_TRACE(std::string(kind) + ", " + std::to_string(c.length) + " elements, " +
+                 std::to_string(c.added) + " added, " + std::to_string(c.substituted) +
+                 " substituted");
+    std::int64_t steps = 0;
+    const int distance = kernel::sequence_distance(text, edited_text, kernel::StepCount{&steps});
+    ASSERT_EQ(distance, oracle_distance(oracle, text, edited_text, c.added + c.substituted));
+    std::int64_t pass_steps = 0;
+    using View = std::basic_string_view<typename Text::value_type>;
+    sorvane_test::one_pass_at_distance(View(text), View(edited_text), distance,
+                                       kernel::StepCount{&pass_steps});
+    EXPECT_LE(static_cast<double>(steps), kMostOverThePassAtTheDistance * pass_steps)
+        << "distance " << distance << ", the pass at it " << pass_steps;
+  }
+}
+
+TEST(LongPairWork, ABoundNearTheFirstBandsLimitIsTakenAtOnce) {
+  expect_bound_near_the_first_band_taken_at_once<std::string>('a', 26, 'Z', "letters");
+  expect_bound_near_the_first_band_taken_at_once<std::u16string>(0x4e00, 20000, u'\u3400',
+                                                                 "ideographs");
 }
 
 // A periodic text with a block moved within its first half: no window is

@@ -307,7 +307,8 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // it. `find_bound(words)` gives the search the anchored bound, its gaps
 // paid for as a band of `words` words: before a first band of
 // kAnchorsFirstFromWords words or more, which then gives way to the exact
-// band where the budget pays for that; else once the first band has
+// band where the budget pays for that, and to the exact pass where the
+// bound lies within half again of its limit; else once the first band has
 // failed, unless the bound that band left is exact in a band the budget
 // pays for already.
 // While the search aims at its upper bound, the next band is the one that
@@ -352,6 +353,25 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
                ? exact
                : 0;
   };
+  // While the search aims at its upper bound, the band from `from` words on
+  // that holds it, which is exact, once the budget pays for it; until then
+  // the band of the least try whose failure would let it. An upper bound
+  // beyond every band is the passes over blocks' to take: 0 once the budget
+  // pays for their exact pass, until then the band of such a try.
+  const auto aimed_band = [&](int from) {
+    const int exact = diagonal_words_holding(search.upper(), from);
+    if (worth_trying(exact)) {
+      return search.affords(band_steps(exact))
+                 ? exact
+                 : diagonal_words_holding(
+                       search.least_try_before(band_steps(exact), band_steps_holding), from);
+    }
+    const std::int64_t exact_steps =
+        block_pass_steps(pattern_length, text_length, search.upper(), text_length);
+    if (search.affords(exact_steps)) return 0;
+    return diagonal_words_holding(search.least_try_before(exact_steps, band_steps_holding),
+                                  from);
+  };
   bool bounded = false;
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
@@ -363,10 +383,26 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   // once its limit nears the distance, and at its own, 1,023, keeps its
   // width. The gaps get the words that the band's failure would prove,
   // which they would have had after it.
+  // A bound that no band the budget pays for holds, but that lies within
+  // half again of the first band's limit, leaves that band only a try
+  // below it, which settles the pair only where the distance lies below
+  // its limit and the bound above: a measured bound seldom lies that far
+  // above the distance, and the try then saves at most a third of the
+  // exact pass's width. Failing, with the distance a little above its
+  // limit, it fails late and costs most of its band. So the search takes
+  // the exact pass at once, or the try that lets the budget pay for it, as
+  // after any band. A bound further above the limit may be one that the
+  // band beats at less than the exact pass's cost.
   if (words >= kAnchorsFirstFromWords) {
     bounded = true;
     find_bound(words + 1);
-    if (const int exact = paid_exact_band(words)) words = exact;
+    if (const int exact = paid_exact_band(words)) {
+      words = exact;
+    } else if (search.aims_at_upper() &&
+               2 * std::int64_t{search.upper()} <= 3 * diagonal_band_limit(words)) {
+      words = aimed_band(words);
+      if (words == 0) return -1;
+    }
   }
   while (worth_trying(words) && search.affords(band_steps(words))) {
     // A band holding the upper bound narrows by it, which is exact.
@@ -385,24 +421,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
       find_bound(search.words_needed());
     }
     if (search.aims_at_upper()) {
-      // The band that holds the upper bound, which is exact, once the
-      // budget pays for it; until then the band of the least try whose
-      // failure would let it. An upper bound beyond every band is the
-      // passes over blocks' to take, after such a try when it is a band.
-      const int exact = diagonal_words_holding(search.upper(), words + 1);
-      if (worth_trying(exact)) {
-        words = search.affords(band_steps(exact))
-                    ? exact
-                    : diagonal_words_holding(
-                          search.least_try_before(band_steps(exact), band_steps_holding),
-                          words + 1);
-        continue;
-      }
-      const std::int64_t exact_steps = block_pass_steps(
-          pattern_length, text_length, search.upper(), text_length);
-      if (search.affords(exact_steps)) return -1;
-      words = diagonal_words_holding(
-          search.least_try_before(exact_steps, band_steps_holding), words + 1);
+      words = aimed_band(words + 1);
+      if (words == 0) return -1;
       continue;
     }
     const int doubled = diagonal_words_holding(
