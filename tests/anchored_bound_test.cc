@@ -143,6 +143,81 @@ TEST(AnchoredBound, WithoutAWindowInCommonIsTheDiagonal) {
   EXPECT_EQ(anchored(short_side, b, short_route).bound, 3500);
 }
 
+// Runs of anchors on one diagonal, each given by its diagonal and the
+// pattern ends of its first and last windows, against what is left of them
+// once the runs reached only by a detour are dropped: a run whose diagonal
+// lies further outside those of the runs kept on either side (the
+// matrix's first and last cells' at the ends) than twice the elements it
+// spans.
+struct DetourCase {
+  const char* name;
+  std::vector<std::vector<int>> runs;  // {diagonal, first end, last end}
+  std::vector<int> kept;               // indices of the runs left
+};
+
+TEST(AnchoredBound, ChainsDropRunsReachedOnlyByADetour) {
+  constexpr int kWindow = kernel::kAnchorWindow;
+  // A pattern of 10,000 elements against a text of 10,000, whose last
+  // cell lies on diagonal 0.
+  const DetourCase cases[] = {
+      {"a spike of one window, 100 off", {{0, 100, 900}, {100, 2000, 2000}, {0, 3000, 9000}},
+       {0, 2}},
+      {"a spike of one window, 64 off, twice its span",
+       {{0, 100, 900}, {64, 2000, 2000}, {0, 3000, 9000}},
+       {0, 1, 2}},
+      {"a spike that spans more than half its distance",
+       {{0, 100, 900}, {500, 2000, 2250}, {0, 3000, 9000}},
+       {0, 1, 2}},
+      {"a lasting shift is no detour", {{0, 100, 900}, {500, 2000, 2000}, {500, 3000, 3000}},
+       {0, 1, 2}},
+      {"runs at the end, far off the last cell, one after the other",
+       {{0, 100, 900}, {800, 5000, 5000}, {900, 8000, 8000}},
+       {0}},
+      {"a run at the start, far off the first cell", {{700, 50, 50}, {0, 3000, 9000}}, {1}},
+  };
+  for (const DetourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::pmr::vector<kernel::anchors_detail::Anchor> chain;
+    std::vector<kernel::anchors_detail::Anchor> expected;
+    for (std::size_t r = 0; r < c.runs.size(); ++r) {
+      const std::vector<int>& run = c.runs[r];
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), static_cast<int>(r)) != c.kept.end();
+      for (int end = run[1]; end <= run[2]; end += kWindow) {
+        chain.push_back({end, end + run[0]});
+        if (kept) expected.push_back(chain.back());
+      }
+    }
+    const std::pmr::vector<kernel::anchors_detail::Anchor> left =
+        kernel::anchors_detail::without_detours(chain, 10000, 10000, kWindow,
+                                                *std::pmr::new_delete_resource());
+    ASSERT_EQ(left.size(), expected.size());
+    for (std::size_t a = 0; a < left.size(); ++a) {
+      EXPECT_EQ(left[a].pattern_end, expected[a].pattern_end);
+      EXPECT_EQ(left[a].text_end, expected[a].text_end);
+    }
+  }
+}
+
+// A passage that a revision moved from the middle of a text to its end,
+// the text between rewritten: the passage's windows are found once in each
+// side, and chained they would take the bound out to the passage and back,
+// a deletion and an insertion of all of the rewritten text. Dropped, the
+// bound takes the passage and the rewritten text as one gap.
+TEST(AnchoredBound, APassageMovedToTheEndIsNoDetourOfTheBound) {
+  std::mt19937 random(11);
+  const std::string before = random_text<std::string>(random, 3000, 'a', 26);
+  const std::string passage = random_text<std::string>(random, 600, 'a', 26);
+  const std::string after = random_text<std::string>(random, 3000, 'a', 26);
+  const std::string rewritten = random_text<std::string>(random, 3000, 'a', 26);
+  const std::string original = before + passage + after;
+  const std::string revised = before + rewritten + passage;
+  kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+  const kernel::AnchoredBound bound = anchored(original, revised, route);
+  EXPECT_GE(bound.bound, two_row_edit_distance(original, revised));
+  // Out to the passage and back: 3,000 inserted and 3,000 deleted.
+  EXPECT_LE(bound.bound, 3600);
+}
+
 // The whole matrix of the two-row algorithm, row i holding the cost of the
 // first i pattern elements against the first j text elements in column j.
 template <typename Text>

@@ -272,6 +272,73 @@ inline std::pmr::vector<Anchor> longest_chain(const std::pmr::vector<Anchor>& an
   return chain;
 }
 
+// A run of chained anchors on one diagonal is dropped when the chain
+// reaches it only by a detour: when its diagonal lies further outside
+// those of the runs kept before and after it than kDetourPerSpan times the
+// elements the run spans in the pattern. Such a run is mostly a window
+// that two passages share by chance (a line a rewrite moved, or that
+// unrelated passages both hold), and going out to it and back puts twice
+// that distance into the gaps around it, as elements taken alone. The gap
+// it leaves is paid for as one: measured, its distance is at most what the
+// two gaps cost, since one of its alignments goes through the run. The
+// threshold keeps the runs whose detour is short beside what they match,
+// whose gap, were they dropped, could be too long to measure and cost its
+// longer side.
+inline constexpr std::int64_t kDetourPerSpan = 2;
+
+// `chain` without its detours (above), in one pass: each run is kept once
+// it is weighed against the last run kept and the next, and a run dropped
+// lets the last one kept be weighed again against the next, so every run
+// is kept or dropped at most once. The chain starts on the diagonal of
+// the matrix's first cell and ends on that of its last.
+inline std::pmr::vector<Anchor> without_detours(const std::pmr::vector<Anchor>& chain,
+                                                int pattern_length, int text_length, int window,
+                                                std::pmr::memory_resource& memory) {
+  struct Run {
+    int first;
+    int last;
+    std::int64_t diagonal;
+  };
+  const auto diagonal_of = [](const Anchor& anchor) {
+    return std::int64_t{anchor.text_end} - anchor.pattern_end;
+  };
+  // Whether the chain reaches `run` only by a detour from the diagonal
+  // `before` to the diagonal `after`.
+  const auto detour = [&chain, window](std::int64_t before, const Run& run,
+                                       std::int64_t after) {
+    const std::int64_t outside = std::max<std::int64_t>(
+        {run.diagonal - std::max(before, after), std::min(before, after) - run.diagonal, 0});
+    const std::int64_t span = std::int64_t{chain[static_cast<std::size_t>(run.last)].pattern_end} -
+                              chain[static_cast<std::size_t>(run.first)].pattern_end + window;
+    return outside > kDetourPerSpan * span;
+  };
+  std::pmr::vector<Run> kept(&memory);
+  const auto last_kept_diagonal = [&kept](std::size_t from_top) {
+    return kept.size() > from_top ? kept[kept.size() - 1 - from_top].diagonal : 0;
+  };
+  const auto weigh_against = [&](std::int64_t next_diagonal) {
+    while (!kept.empty() && detour(last_kept_diagonal(1), kept.back(), next_diagonal)) {
+      kept.pop_back();
+    }
+  };
+  for (int a = 0; a < static_cast<int>(chain.size()); ++a) {
+    const std::int64_t diagonal = diagonal_of(chain[static_cast<std::size_t>(a)]);
+    if (!kept.empty() && kept.back().diagonal == diagonal && kept.back().last == a - 1) {
+      kept.back().last = a;
+      continue;
+    }
+    weigh_against(diagonal);
+    kept.push_back({a, a, diagonal});
+  }
+  weigh_against(std::int64_t{text_length} - pattern_length);
+  std::pmr::vector<Anchor> anchors(&memory);
+  anchors.reserve(chain.size());
+  for (const Run& run : kept) {
+    anchors.insert(anchors.end(), chain.begin() + run.first, chain.begin() + run.last + 1);
+  }
+  return anchors;
+}
+
 // The alignment that pairs element i of one side with element i of the
 // other and takes the longer side's last elements alone, left in `route` in
 // segments of kRowsPerSegment columns (inside a segment the route's cost
@@ -298,7 +365,8 @@ std::int64_t diagonal_route(const Unit* pattern, int pattern_length, const Unit*
 
 // The anchors of `pattern` against `text` under `shape`, chained: the
 // windows found once in each side and equal there, in the longest chain
-// whose positions rise in both (longest_chain); where each window ends.
+// whose positions rise in both (longest_chain), without its detours
+// (without_detours); where each window ends.
 template <typename Unit>
 std::pmr::vector<Anchor> chained_anchors(const Unit* pattern, int pattern_length,
                                          const Unit* text, int text_length, WindowShape shape,
@@ -347,17 +415,19 @@ std::pmr::vector<Anchor> chained_anchors(const Unit* pattern, int pattern_length
       anchors.push_back({pattern_end, candidate.text_end});
     }
   }
-  return longest_chain(anchors, memory);
+  return without_detours(longest_chain(anchors, memory), pattern_length, text_length, window,
+                         memory);
 }
 
 // The bytes that the chained anchors of `elements` elements in all take
 // under `shape`, when the windows sampled come to about their expected
 // share: the samples of both sides (twice that share reserved, 12 bytes
 // each), the key table (at most four slots of 16 bytes a pattern sample)
-// and the candidates, anchors and chain (at most 44 bytes a text sample),
-// with room to spare. More samples only take more.
+// and the candidates, anchors, chain and the chain without its detours (at
+// most 68 bytes a text sample), with room to spare. More samples only take
+// more.
 inline std::size_t chain_scratch_bytes(std::size_t elements, WindowShape shape) {
-  return (elements * 88 >> shape.sample_bits) + 8192;
+  return (elements * 104 >> shape.sample_bits) + 8192;
 }
 
 // The walk along chained anchors, which adds up the bound and leaves the
