@@ -181,7 +181,8 @@ TEST(AnchoredBound, ChainsDropRunsReachedOnlyByADetour) {
     std::vector<kernel::anchors_detail::Anchor> expected;
     for (std::size_t r = 0; r < c.runs.size(); ++r) {
       const std::vector<int>& run = c.runs[r];
-      const bool kept = std::find(c.kept.begin(), c.kept.end(), static_cast<int>(r)) != c.kept.end();
+      const bool kept =
+          std::find(c.kept.begin(), c.kept.end(), static_cast<int>(r)) != c.kept.end();
       for (int end = run[1]; end <= run[2]; end += kWindow) {
         chain.push_back({end, end + run[0]});
         if (kept) expected.push_back(chain.back());

@@ -204,18 +204,27 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
 // distance needs, at 520 added.
 constexpr double kAddedTextStepsPerWord = 1.3;
 
+// `text` with `substituted` of its elements, spread evenly, replaced by
+// `foreign`, and `added` of its elements from the 100th on added again
+// three fifths of the way in: a distance of added + substituted.
+template <typename Text>
+Text added_and_substituted(const Text& text, int added, int substituted,
+                           typename Text::value_type foreign) {
+  Text edited_text = text;
+  const int step = static_cast<int>(text.size()) / (substituted + 1);
+  for (int s = 1; s <= substituted; ++s) edited_text[s * step] = foreign;
+  const int at = static_cast<int>(text.size()) * 3 / 5;
+  edited_text.insert(edited_text.begin() + at, text.begin() + 100, text.begin() + 100 + added);
+  return edited_text;
+}
+
 template <typename Text>
 void expect_added_text_within_one_pass(const Text& text, typename Text::value_type foreign,
                                        const char* kind) {
   sorvane_test::WholeMatrixDistance oracle;
   for (const int added : {200, 300, 520, 700, 960}) {
     for (const int substituted : {10, 40, 150, 400}) {
-      Text edited_text = text;
-      const int step = static_cast<int>(text.size()) / (substituted + 1);
-      for (int s = 1; s <= substituted; ++s) edited_text[s * step] = foreign;
-      const int at = static_cast<int>(text.size()) * 3 / 5;
-      edited_text.insert(edited_text.begin() + at, text.begin() + 100,
-                         text.begin() + 100 + added);
+      const Text edited_text = added_and_substituted(text, added, substituted, foreign);
       SCOPED_TRACE(std::string(kind) + ", " + std::to_string(added) + " added, " +
                    std::to_string(substituted) + " substituted");
       std::int64_t steps = 0;
@@ -263,11 +272,7 @@ void expect_bound_near_the_first_band_taken_at_once(int first, int kinds,
   sorvane_test::WholeMatrixDistance oracle;
   for (const AddedAndSubstituted& c : kBoundNearTheFirstBand) {
     const Text text = random_text<Text>(c.length, first, kinds, 5);
-    Text edited_text = text;
-    const int step = c.length / (c.substituted + 1);
-    for (int s = 1; s <= c.substituted; ++s) edited_text[s * step] = foreign;
-    edited_text.insert(edited_text.begin() + c.length * 3 / 5, text.begin() + 100,
-                       text.begin() + 100 + c.added);
+    const Text edited_text = added_and_substituted(text, c.added, c.substituted, foreign);
     SCOPED_TRACE(std::string(kind) + ", " + std::to_string(c.length) + " elements, " +
                  std::to_string(c.added) + " added, " + std::to_string(c.substituted) +
                  " substituted");
