@@ -8,7 +8,8 @@
 // placement of its edits, a pair whose pattern has more than kTriesFrom
 // elements takes at most 6 W n word steps (the budget); the tests print
 // steps / (W n) of the pairs they try, the worst and the geometric mean,
-// and hold them to the bounds below. One pass over the whole matrix (n /
+// and hold them to the bounds below; one holds a pair's steps to those of
+// one pass at its distance instead. One pass over the whole matrix (n /
 // 64 words per column) breaks the budget for every case of edits placed
 // every way, so a search that falls back to it on a wrong guess fails
 // there. Shorter patterns cost at most their one try and one pass over

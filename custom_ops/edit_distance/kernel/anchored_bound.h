@@ -313,11 +313,12 @@ inline std::pmr::vector<Anchor> without_detours(const std::pmr::vector<Anchor>& 
     return outside > kDetourPerSpan * span;
   };
   std::pmr::vector<Run> kept(&memory);
-  const auto last_kept_diagonal = [&kept](std::size_t from_top) {
-    return kept.size() > from_top ? kept[kept.size() - 1 - from_top].diagonal : 0;
+  // The diagonal of the run kept before the last, or the first cell's.
+  const auto diagonal_before_last = [&kept] {
+    return kept.size() > 1 ? kept[kept.size() - 2].diagonal : 0;
   };
   const auto weigh_against = [&](std::int64_t next_diagonal) {
-    while (!kept.empty() && detour(last_kept_diagonal(1), kept.back(), next_diagonal)) {
+    while (!kept.empty() && detour(diagonal_before_last(), kept.back(), next_diagonal)) {
       kept.pop_back();
     }
   };

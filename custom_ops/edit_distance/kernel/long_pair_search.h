@@ -307,8 +307,9 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // it. `find_bound(words)` gives the search the anchored bound, its gaps
 // paid for as a band of `words` words: before a first band of
 // kAnchorsFirstFromWords words or more, which then gives way to the exact
-// band where the budget pays for that, and to the exact pass where the
-// bound lies within half again of its limit; else once the first band has
+// band where the budget pays for that, and, where the bound lies within
+// half again of its limit, to the exact pass or the try that lets the
+// budget pay for it; else once the first band has
 // failed, unless the bound that band left is exact in a band the budget
 // pays for already.
 // While the search aims at its upper bound, the next band is the one that
