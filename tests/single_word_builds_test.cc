@@ -17,6 +17,7 @@
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/single_word_paths.h"
 #include "custom_ops/edit_distance/kernel/unit_compare_match.h"
+#include "custom_ops/edit_distance/kernel/window_keys.h"
 #include "custom_ops/edit_distance/processor/processor_builds.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
 #include "gtest/gtest.h"
@@ -170,6 +171,8 @@ TEST(SingleWordBuildsTest, TheLastBuildOfEachTableRunsEverywhere) {
   constexpr auto kWidths = std::make_index_sequence<std::size(kernel::kDiagonalBandWidths)>();
   expect_every_diagonal_band_ends_in_scalar<char>(kWidths);
   expect_every_diagonal_band_ends_in_scalar<char16_t>(kWidths);
+  expect_last_runs_everywhere(kernel::window_samples_builds<char>(), "scalar");
+  expect_last_runs_everywhere(kernel::window_samples_builds<char16_t>(), "scalar");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory_resource>
-#include <type_traits>
 #include <vector>
 
 #include "custom_ops/edit_distance/kernel/common_affix.h"
@@ -11,6 +10,7 @@
 #include "custom_ops/edit_distance/kernel/finishing_route.h"
 #include "custom_ops/edit_distance/kernel/search_thresholds.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
+#include "custom_ops/edit_distance/kernel/window_keys.h"
 
 // An upper bound of a long pair's distance from one alignment that is
 // cheap to find: the runs of equal elements that grow from windows found
@@ -33,18 +33,6 @@
 // (`gap_steps_left`).
 namespace qorv::functor::kernel {
 
-// How windows are keyed and sampled. A key is the sum of mix(x) << shift
-// x t over the window's elements x (t = 0 for the last), so with 64-bit keys
-// it is a function of the last 64 / shift elements alone and rolls on with
-// one shift and one add an element. A window whose key has its top
-// `sample_bits` zero is a candidate anchor; as that depends on the
-// window's content alone, both sides pick the same windows where they
-// agree.
-struct WindowShape {
-  int shift;
-  int sample_bits;
-  constexpr int window() const { return 64 / shift; }
-};
 // The pair's windows: 32 elements, one in 64.
 inline constexpr WindowShape kPairWindows{2, 6};
 inline constexpr int kAnchorWindow = kPairWindows.window();
@@ -73,47 +61,6 @@ inline int few_edits_looked_for(int longer) {
 }
 
 namespace anchors_detail {
-
-inline constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-
-// Shares of a window key by byte value: one table read an element, off the
-// chain of shifts and adds that the key rolls on.
-struct ByteShares {
-  std::uint64_t of[256];
-};
-
-constexpr ByteShares make_byte_shares() {
-  ByteShares shares{};
-  std::uint64_t state = kGolden;
-  // splitmix64: well-spread 64-bit values, fixed for every build.
-  const auto next = [&state] {
-    std::uint64_t z = (state += kGolden);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  };
-  for (auto& share : shares.of) share = next();
-  return shares;
-}
-
-inline constexpr ByteShares kByteShares = make_byte_shares();
-
-template <typename Unit>
-inline std::uint64_t mix(Unit element) {
-  const auto value = static_cast<std::make_unsigned_t<Unit>>(element);
-  if constexpr (sizeof(Unit) == 1) {
-    return kByteShares.of[value];
-  } else {
-    static_assert(sizeof(Unit) == 2, "window keys are made of bytes or 16-bit units");
-    // A product's high bits, which the sampling reads, depend on every bit
-    // of the unit; one multiply costs less than two table reads.
-    return (std::uint64_t{value} + 1) * kGolden;
-  }
-}
-
-inline bool sampled(std::uint64_t key, int sample_bits) {
-  return (key >> (64 - sample_bits)) == 0;
-}
 
 // A window key seen in the pattern: where its window ends in each side,
 // kMany where it ends in more than one place, kNone where nowhere yet.
@@ -168,9 +115,11 @@ class KeyTable {
 
  private:
   // Sampled keys share their top bits and carry their last element's
-  // share in their low ones: the slot comes from all of them.
+  // share in their low ones: the slot comes from all of them, by the
+  // high bits of a product with an odd constant of well-mixed bits.
   std::size_t first_slot(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * kGolden) >> shift_);
+    constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>((key * kSpread) >> shift_);
   }
 
   std::pmr::vector<KeySeen> slots_;
@@ -178,55 +127,6 @@ class KeyTable {
   int shift_ = 58;
   std::size_t used_ = 0;
 };
-
-// The sampled windows of a side: where each ends, and its key.
-struct WindowSamples {
-  explicit WindowSamples(std::pmr::memory_resource& memory) : ends(&memory), keys(&memory) {}
-  void reserve(int samples) {
-    ends.reserve(static_cast<std::size_t>(samples));
-    keys.reserve(static_cast<std::size_t>(samples));
-  }
-  std::pmr::vector<int> ends;
-  std::pmr::vector<std::uint64_t> keys;
-};
-
-// The sampled windows of `a` and of `b`, by the position of their last
-// element. The two sides' keys roll on side by side, two chains of
-// shifts and adds that the processor overlaps. A sample is taken behind a
-// branch that is mostly not taken: its one mispredicted jump in
-// 2^sample_bits windows costs less than storing every window's key would.
-template <typename Unit>
-inline void sample_windows(const Unit* a, int a_length, const Unit* b, int b_length,
-                           WindowShape shape, WindowSamples& a_samples,
-                           WindowSamples& b_samples) {
-  const int shift = shape.shift;
-  const int sample_bits = shape.sample_bits;
-  const int window = shape.window();
-  const auto roll = [shift, sample_bits](std::uint64_t& key, Unit element, int end,
-                                         WindowSamples& samples) {
-    key = (key << shift) + mix(element);
-    if (__builtin_expect(sampled(key, sample_bits), 0)) {
-      samples.ends.push_back(end);
-      samples.keys.push_back(key);
-    }
-  };
-  // Keys of the first window - 1 elements, which end no window.
-  const auto start = [shift, window](const Unit* units, int length) {
-    std::uint64_t key = 0;
-    for (int i = 0; i < std::min(length, window - 1); ++i) key = (key << shift) + mix(units[i]);
-    return key;
-  };
-  std::uint64_t a_key = start(a, a_length);
-  std::uint64_t b_key = start(b, b_length);
-  const int both = std::min(a_length, b_length);
-  for (int i = window - 1; i < both; ++i) {
-    roll(a_key, a[i], i, a_samples);
-    roll(b_key, b[i], i, b_samples);
-  }
-  // The longer side's rest alone.
-  for (int i = std::max(both, window - 1); i < a_length; ++i) roll(a_key, a[i], i, a_samples);
-  for (int i = std::max(both, window - 1); i < b_length; ++i) roll(b_key, b[i], i, b_samples);
-}
 
 // The positions (pattern, text) where an anchor's window ends.
 struct Anchor {
