@@ -219,6 +219,35 @@ TEST(AnchoredBound, APassageMovedToTheEndIsNoDetourOfTheBound) {
   EXPECT_LE(bound.bound, 3600);
 }
 
+// A gap of more than a block a side is walked along its own anchors before
+// it is measured. Edits 24 apart over 900 elements leave no window of the
+// pair's whole there, and more edits than the look for a few finds: the
+// walk stands in for the gap's measure, which is never asked for. A
+// passage rewritten whole has no anchor of its own, and is measured.
+TEST(AnchoredBound, AGapIsWalkedAlongItsOwnAnchorsBeforeItIsMeasured) {
+  std::mt19937 random(23);
+  const std::string original = random_text<std::string>(random, 6000, 'a', 26);
+  std::string spaced = original;
+  for (int i = 2012; i < 2900; i += 24) spaced[static_cast<std::size_t>(i)] = '#';
+  std::string rewritten = original;
+  rewritten.replace(2000, 900, random_text<std::string>(random, 900, 'a', 26));
+  for (const bool walk_stands_in : {true, false}) {
+    const std::string& edited = walk_stands_in ? spaced : rewritten;
+    SCOPED_TRACE(walk_stands_in ? "edits 24 apart" : "a rewritten passage");
+    bool long_gap_asked = false;
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = kernel::anchored_upper_bound(
+        original.data(), 6000, edited.data(), 6000, INT64_MAX,
+        [&](int p, int p_size, int t, int t_size) {
+          long_gap_asked = long_gap_asked || std::min(p_size, t_size) > 800;
+          return two_row_edit_distance(original.substr(p, p_size), edited.substr(t, t_size));
+        },
+        [](int, int) { return std::int64_t{1}; }, route, *std::pmr::new_delete_resource());
+    EXPECT_EQ(bound.bound, two_row_edit_distance(original, edited));
+    EXPECT_EQ(long_gap_asked, !walk_stands_in);
+  }
+}
+
 // The whole matrix of the two-row algorithm, row i holding the cost of the
 // first i pattern elements against the first j text elements in column j.
 template <typename Text>

@@ -8,6 +8,7 @@
 #include "custom_ops/edit_distance/kernel/common_affix.h"
 #include "custom_ops/edit_distance/kernel/few_edits_distance.h"
 #include "custom_ops/edit_distance/kernel/finishing_route.h"
+#include "custom_ops/edit_distance/kernel/pattern_blocks.h"
 #include "custom_ops/edit_distance/kernel/search_thresholds.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
 #include "custom_ops/edit_distance/kernel/window_keys.h"
@@ -418,6 +419,13 @@ class AnchoredWalk {
         return;
       }
     }
+    // A gap of more than a block a side is first walked along its own
+    // anchors, which costs about a scan of it, where its exact distance
+    // costs about a pass over its whole matrix: on revisions the walk
+    // costs the gap's distance for three gaps in four, and all of them 3%
+    // more. A narrower gap is walked so only when it cannot be measured.
+    const bool walks_first = shorter > kRowsPerBlock;
+    if (refine_rough && walks_first && walk_own_anchors(p, p_size, t, t_size)) return;
     if (shorter <= kExactGapElements &&
         std::int64_t{longer} * kGapShareOfText <= text_length_) {
       const std::int64_t steps = gap_steps_(shorter, longer);
@@ -427,21 +435,27 @@ class AnchoredWalk {
         return;
       }
     }
-    if (refine_rough && shorter >= 2 * kGapWindows.window()) {
-      // Its own scratch, given back once the gap is walked, so that the
-      // many gaps of a long pair take no more at once than the largest.
-      std::pmr::monotonic_buffer_resource scratch(
-          chain_scratch_bytes(static_cast<std::size_t>(p_size) + t_size, kGapWindows),
-          &memory_);
-      const std::pmr::vector<Anchor> chain =
-          chained_anchors(pattern_ + p, p_size, text_ + t, t_size, kGapWindows, scratch);
-      if (!chain.empty()) {
-        walk(chain, kGapWindows.window(), p, t, p + p_size, t + t_size, false);
-        return;
-      }
+    if (refine_rough && !walks_first && shorter >= 2 * kGapWindows.window() &&
+        walk_own_anchors(p, p_size, t, t_size)) {
+      return;
     }
     bound += longer;
     unmeasured += longer;
+  }
+
+  // Walks the gap along the chain of its own anchors under kGapWindows,
+  // its own gaps paid for without looking at them again; false, and
+  // nothing walked, when it has none.
+  bool walk_own_anchors(int p, int p_size, int t, int t_size) {
+    // Its own scratch, given back once the gap is walked, so that the
+    // many gaps of a long pair take no more at once than the largest.
+    std::pmr::monotonic_buffer_resource scratch(
+        chain_scratch_bytes(static_cast<std::size_t>(p_size) + t_size, kGapWindows), &memory_);
+    const std::pmr::vector<Anchor> chain =
+        chained_anchors(pattern_ + p, p_size, text_ + t, t_size, kGapWindows, scratch);
+    if (chain.empty()) return false;
+    walk(chain, kGapWindows.window(), p, t, p + p_size, t + t_size, false);
+    return true;
   }
 
   const Unit* pattern_;
@@ -470,15 +484,17 @@ struct AnchoredBound {
 // text of `text_length` elements, its vectors taken from `memory`. A gap of
 // at least two elements a side is first looked at for a few edits
 // (few_edits_looked_for), while the steps that may take fit in
-// `gap_steps_left`; those it takes are counted in `work`. Failing that,
-// `gap_distance(pattern_begin, pattern_size, text_begin, text_size)` gives
-// its exact distance; it is asked only for gaps whose shorter side has at
-// most kExactGapElements, and only while the word steps such gaps take, at
-// most blocks_of(shorter) x (1 + (shorter > 64)) x longer steps each, which
-// `gap_steps(shorter, longer)` gives, fit in what is left. A gap still
-// unpaid for is anchored again with kGapWindows, its own gaps paid for as
-// above, or else by its longer side. The alignment itself is left in
-// `route`, an empty one.
+// `gap_steps_left`; those it takes are counted in `work`. Failing that, a
+// gap of more than a block a side is walked along its own anchors under
+// kGapWindows, its own gaps paid for as here; failing that, or for a
+// narrower gap, `gap_distance(pattern_begin, pattern_size, text_begin,
+// text_size)` gives its exact distance; it is asked only for gaps whose
+// shorter side has at most kExactGapElements, and only while the word
+// steps such gaps take, at most blocks_of(shorter) x (1 + (shorter > 64))
+// x longer steps each, which `gap_steps(shorter, longer)` gives, fit in
+// what is left. A narrower gap still unpaid for is walked along its own
+// anchors too; what is still unpaid for then is paid for by its longer
+// side. The alignment itself is left in `route`, an empty one.
 template <typename Unit, typename GapDistance, typename GapSteps, typename Work = Uncounted>
 AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, const Unit* text,
                                   int text_length, std::int64_t gap_steps_left,
