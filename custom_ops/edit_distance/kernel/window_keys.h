@@ -161,10 +161,11 @@ template <typename Unit>
 
 // The samples of one side, eight windows a step: lane l holds the window
 // that ends at i + l. A key is the sum of its elements' shares, each
-// shifted by its age; the step adds the shares of its eight new elements
-// in three rounds, each lane taking in the sums of the lane 1, 2 and 4
-// places before it (from the last step where that lies before lane 0),
-// and then the key of eight elements before, shifted by their age.
+// shifted by its age. The step sums the shares of the eight elements up
+// to each lane's in three rounds, each lane taking in the sums of the lane
+// 1, 2 and 4 places before it (from the last step where that lies before
+// lane 0), then adds the lane's key of the last step, eight elements
+// older, shifted on by eight ages.
 template <int kShift, typename Unit>
 __attribute__((target("avx512bw,bmi"))) void avx512_side_samples(const Unit* units, int length,
                                                                  int sample_bits,
