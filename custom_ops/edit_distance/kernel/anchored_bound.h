@@ -17,21 +17,22 @@
 // cheap to find: the runs of equal elements that grow from windows found
 // exactly once in each side, chained in an order both sides share (the
 // longest such chain), with what lies between two runs (a gap) paid for by
-// its exact distance where that is cheap to find, else anchored again with
-// shorter windows of its own, and failing that by its longer side's
-// length. Revisions of real texts differ in hunks between long
-// common stretches, so the bound mostly lies within a few per cent of the
-// distance; the search (long_pair_search.h) takes it as the limit of an
-// exact pass. It is a bound whatever the texts are: texts with no window
-// found once in each take the diagonal instead (diagonal_route).
+// a walk along shorter windows of its own or by its exact distance where
+// that is cheap to find (AnchoredWalk::pay_gap says which comes first),
+// and failing those by its longer side's length. Revisions of real texts
+// differ in hunks between long common stretches, so the bound mostly lies
+// within a few per cent of the distance; the search (long_pair_search.h)
+// takes it as the limit of an exact pass. It is a bound whatever the texts
+// are: texts with no window found once in each take the diagonal instead
+// (diagonal_route).
 //
 // Its cost is linear in the texts, whatever they hold: one scan of each
 // side for window keys (a few operations an element), a table of at most
 // one key in 64 windows of the pattern (kPairWindows), the chain over at
 // most as many anchors (n log n in their number), one walk of both sides,
-// one more scan at most of each side for the gaps anchored again, and the
-// gaps measured exactly, whose word steps the caller counts and bounds
-// (`gap_steps_left`).
+// one more scan at most of each side for the gaps walked along their own
+// windows, and the gaps measured exactly, whose word steps the caller
+// counts and bounds (`gap_steps_left`).
 namespace qorv::functor::kernel {
 
 // The pair's windows: 32 elements, one in 64.
@@ -355,10 +356,10 @@ class AnchoredWalk {
 
   // Walks the anchors of `chain`, of windows of `window` elements, whose
   // ends count from (p_from, t_from), from there to (p_to, t_to); runs
-  // stop there. Rough gaps are looked at again with finer windows when
-  // `refine_rough`.
+  // stop there. Gaps may be walked along their own anchors when
+  // `may_walk_gaps`, the pair's gaps; a walked gap's own gaps are not.
   void walk(const std::pmr::vector<Anchor>& chain, int window, int p_from, int t_from, int p_to,
-            int t_to, bool refine_rough) {
+            int t_to, bool may_walk_gaps) {
     // (matched_p, matched_t) is where the last run ended.
     int matched_p = p_from;
     int matched_t = t_from;
@@ -376,13 +377,13 @@ class AnchoredWalk {
           suffix_length(pattern_ + p, text_ + t, std::min(p - matched_p, t - matched_t));
       p -= back;
       t -= back;
-      pay_gap(matched_p, p - matched_p, matched_t, t - matched_t, refine_rough);
+      pay_gap(matched_p, p - matched_p, matched_t, t - matched_t, may_walk_gaps);
       const int run = prefix_length(pattern_ + p, text_ + t, std::min(p_to - p, t_to - t));
       route_.add_run(p, t, run, bound);
       matched_p = p + run;
       matched_t = t + run;
     }
-    pay_gap(matched_p, p_to - matched_p, matched_t, t_to - matched_t, refine_rough);
+    pay_gap(matched_p, p_to - matched_p, matched_t, t_to - matched_t, may_walk_gaps);
   }
 
   // Word steps the gaps may still take, and the bound and its rough part
@@ -392,7 +393,7 @@ class AnchoredWalk {
   std::int64_t unmeasured = 0;
 
  private:
-  void pay_gap(int p, int p_size, int t, int t_size, bool refine_rough) {
+  void pay_gap(int p, int p_size, int t, int t_size, bool may_walk_gaps) {
     const int shorter = std::min(p_size, t_size);
     const int longer = std::max(p_size, t_size);
     if (shorter == 0) {
@@ -419,13 +420,13 @@ class AnchoredWalk {
         return;
       }
     }
-    // A gap of more than a block a side is first walked along its own
-    // anchors, which costs about a scan of it, where its exact distance
+    // A gap of the pair's of more than a block a side is first walked along
+    // its own anchors, which costs about a scan of it, where its exact distance
     // costs about a pass over its whole matrix: on revisions the walk
     // costs the gap's distance for three gaps in four, and all of them 3%
     // more. A narrower gap is walked so only when it cannot be measured.
     const bool walks_first = shorter > kRowsPerBlock;
-    if (refine_rough && walks_first && walk_own_anchors(p, p_size, t, t_size)) return;
+    if (may_walk_gaps && walks_first && walk_own_anchors(p, p_size, t, t_size)) return;
     if (shorter <= kExactGapElements &&
         std::int64_t{longer} * kGapShareOfText <= text_length_) {
       const std::int64_t steps = gap_steps_(shorter, longer);
@@ -435,7 +436,7 @@ class AnchoredWalk {
         return;
       }
     }
-    if (refine_rough && !walks_first && shorter >= 2 * kGapWindows.window() &&
+    if (may_walk_gaps && !walks_first && shorter >= 2 * kGapWindows.window() &&
         walk_own_anchors(p, p_size, t, t_size)) {
       return;
     }
@@ -486,15 +487,15 @@ struct AnchoredBound {
 // (few_edits_looked_for), while the steps that may take fit in
 // `gap_steps_left`; those it takes are counted in `work`. Failing that, a
 // gap of more than a block a side is walked along its own anchors under
-// kGapWindows, its own gaps paid for as here; failing that, or for a
-// narrower gap, `gap_distance(pattern_begin, pattern_size, text_begin,
-// text_size)` gives its exact distance; it is asked only for gaps whose
-// shorter side has at most kExactGapElements, and only while the word
-// steps such gaps take, at most blocks_of(shorter) x (1 + (shorter > 64))
-// x longer steps each, which `gap_steps(shorter, longer)` gives, fit in
-// what is left. A narrower gap still unpaid for is walked along its own
-// anchors too; what is still unpaid for then is paid for by its longer
-// side. The alignment itself is left in `route`, an empty one.
+// kGapWindows, its own gaps paid for as here but not walked; failing
+// that, or for a narrower gap, `gap_distance(pattern_begin, pattern_size,
+// text_begin, text_size)` gives its exact distance; it is asked only for
+// gaps whose shorter side has at most kExactGapElements, and only while
+// the word steps such gaps take, at most blocks_of(shorter) x (1 +
+// (shorter > 64)) x longer steps each, which `gap_steps(shorter, longer)`
+// gives, fit in what is left. A narrower gap still unpaid for is walked
+// along its own anchors too; what is still unpaid for then is paid for by
+// its longer side. The alignment itself is left in `route`, an empty one.
 template <typename Unit, typename GapDistance, typename GapSteps, typename Work = Uncounted>
 AnchoredBound anchored_upper_bound(const Unit* pattern, int pattern_length, const Unit* text,
                                   int text_length, std::int64_t gap_steps_left,
