@@ -369,12 +369,12 @@ TEST(LongPairWork, ABoundThatGrewFasterBeforeItsSampleIsNotProjected) {
                                              u'\u3400', "ideographs");
 }
 
-// The next limit after a pass cut off after the first eighth of the text
-// is projected from the bound's growth only when it grew evenly: by the
-// pass's sample, at least half its share pro rata of what it gained by the
-// cut, and no more above that share than a fifth of it or a third of a word
-// (21.3), whichever is more. Else it is the doubling. Each case sits on one
-// side of one of those lines.
+// The next limit after a pass cut off is projected from the bound's growth
+// only when the cut came after the first quarter of the text and the bound
+// grew evenly: by the pass's sample, at least half its share pro rata of
+// what it gained by the cut, and no more above that share than a fifth of
+// it or a third of a word (21.3), whichever is more. Else it is the
+// doubling. Each case sits on one side of one of those lines.
 TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
   struct Cut {
     std::int64_t limit;
@@ -388,9 +388,10 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
   };
   // A periodic text's block moved early, 18,000 elements, cut at 6,144
   // with a bound of 241: its share at 2,048 is 80.3, half of it 40.2 and a
-  // fifth of it 16.1. Random edits, 1,997 elements, cut at 384 with 67: its
-  // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 435, in
-  // whole words 895 and 447.
+  // fifth of it 16.1. Random edits, 1,500 elements, cut at 384 with 67: its
+  // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 326, in
+  // whole words 895 and 383. The same cut in a text of 1,536 elements is
+  // at a quarter of it; in one of 1,537, just before.
   const Cut kCuts[] = {
       {127, 18000, 6144, 241, 2048, 40, 255, "below half its share"},
       {127, 18000, 6144, 241, 2048, 41, 895, "just over half its share"},
@@ -398,9 +399,11 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
       {127, 18000, 6144, 241, 2048, 101, 895, "20.7 above it"},
       {127, 18000, 6144, 241, 2048, 102, 255, "21.7 above it"},
       {127, 18000, 6144, 241, 2048, 125, 255, "the moved block's 44.7 above it"},
-      {63, 1997, 384, 67, 128, 26, 447, "3.7 above it, under a fifth of it"},
-      {63, 1997, 384, 67, 128, 43, 447, "20.7 above it"},
-      {63, 1997, 384, 67, 128, 44, 127, "21.7 above it"},
+      {63, 1500, 384, 67, 128, 26, 383, "3.7 above it, under a fifth of it"},
+      {63, 1500, 384, 67, 128, 43, 383, "20.7 above it"},
+      {63, 1500, 384, 67, 128, 44, 127, "21.7 above it"},
+      {63, 1536, 384, 67, 128, 26, 383, "cut at a quarter of the text"},
+      {63, 1537, 384, 67, 128, 26, 127, "cut just before a quarter of the text"},
   };
   for (const Cut& c : kCuts) {
     SCOPED_TRACE(c.why);
@@ -442,30 +445,31 @@ bool expect_promised_steps(std::int64_t steps, int distance, const CutSides& sid
 
 // Bounds on steps / (W n) over random shapes of edits
 // (support/random_shapes.h) whose pattern has more than kTriesFrom
-// elements: on every pair; on every pair of the two shapes that aim at a
-// search that guesses the distance from how fast its bound grows (edits
-// over the first fifth alone, a stretch shifted after the middle); and on
+// elements: on every pair of a shape (ShapeCases::most_per_pair), and on
 // the geometric mean over all the pairs of an encoding. The worst pairs
 // are periodic texts, where no window is found once and the search has no
 // anchored route to follow.
-constexpr double kShapeMostPerPair = 4;
-constexpr double kAimedShapeMostPerPair = 2.5;
 constexpr double kShapeMostGeometricMean = 1.5;
 
-// How many pairs of a shape each seed makes, and the longest text: lengths
-// from just past kTriesFrom up to it, about evenly on a log scale.
+// How many pairs of a shape each seed makes, the longest text (lengths
+// from just past kTriesFrom up to it, about evenly on a log scale), and
+// the most steps / (W n) of any of its pairs.
 struct ShapeCases {
   sorvane_test::ShapeKind kind;
   int pairs_per_seed;
   int longest;
+  double most_per_pair;
 };
 
 const ShapeCases kShapeCases[] = {
-    {sorvane_test::ShapeKind::kMixed, 120, 24000},
-    {sorvane_test::ShapeKind::kFrontFifthSubstitutions, 20, 24000},
+    {sorvane_test::ShapeKind::kMixed, 120, 24000, 4},
+    // Edits bunched in the first fifth cut the first passes off there,
+    // where a projection would reach far past the distance and so none is
+    // made (kernel::kProjectedFromShare).
+    {sorvane_test::ShapeKind::kFrontFifthSubstitutions, 20, 24000, 1.5},
     // Its distance is a third of the text at most: shorter texts keep the
     // pairs' cost near the others'.
-    {sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle, 20, 12000},
+    {sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle, 20, 12000, 2.5},
 };
 
 // Random shapes of edits over long pairs, many seeds: the exact distance,
@@ -502,10 +506,7 @@ void expect_every_shape_within_the_bounds(sorvane_test::Alphabet alphabet,
         const CutSides sides = cut_sides(pair.original, pair.edited);
         if (!expect_promised_steps(steps, distance, sides)) continue;
         const double ratio = steps_per_word(steps, distance, sides.text);
-        EXPECT_LE(ratio, cases.kind == sorvane_test::ShapeKind::kMixed
-                             ? kShapeMostPerPair
-                             : std::min(kShapeMostPerPair, kAimedShapeMostPerPair))
-            << "distance " << distance;
+        EXPECT_LE(ratio, cases.most_per_pair) << "distance " << distance;
         const std::string pair_name = what + ", distance " + std::to_string(distance);
         all.add(ratio, pair_name);
         by_kind[k].add(ratio, pair_name);

@@ -75,10 +75,17 @@ inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
 inline constexpr std::int64_t kEarlyCutShare = 64;
 inline constexpr std::int64_t kOneWordMoreBelow = 511;
 
+// A pass cut off in the first 1 / kProjectedFromShare of the text
+// projects nothing (next_limit): a projection from there reaches more than
+// four times as far as the text the pass saw, and edits bunched at the
+// start, which make the first columns grow faster than the rest, would
+// send it that many times past the distance.
+inline constexpr std::int64_t kProjectedFromShare = 4;
+
 // The limit after a pass of `limit`, a limit of whole words, that was cut
 // off as `outcome` says: double the last plus one, so that a band of k
 // words (limit 64k - 1) is followed by one of 2k; one word more when the
-// cut came early (above). A cut after the first eighth of the text whose
+// cut came early (above). A cut after the first quarter of the text whose
 // bound grew evenly up to it may go further, to what that growth projects
 // in whole words: the length difference, which is in the bound from the
 // first column on, plus what the bound gained beyond it, grown on to the
@@ -89,9 +96,9 @@ inline constexpr std::int64_t kOneWordMoreBelow = 511;
 // it or a third of a word, whichever is more: random edits make the first
 // columns grow a little faster than the rest, a few elements above their
 // share. Edits bunched just before the cut fail the first test, edits
-// bunched before the sample the second, and a cut in the first eighth
-// projects nothing, since edits bunched at the start make the first
-// columns grow faster than the rest. The budget caps whatever this gives.
+// bunched before the sample the second, and a cut in the first quarter
+// projects nothing (kProjectedFromShare). The budget caps whatever this
+// gives.
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
                                int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
@@ -100,7 +107,7 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
       limit < kOneWordMoreBelow) {
     return limit + kRowsPerBlock;
   }
-  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
+  if (cut == 0 || std::int64_t{cut} * kProjectedFromShare < text_length) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t gained =
       std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
