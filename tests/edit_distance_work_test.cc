@@ -193,11 +193,12 @@ TEST(LongPairWork, InProportionToTheBandTheDistanceNeedsWhereverTheEditsLie) {
       "ideographs");
 }
 
-// Text added in one place, of a length that needs a first band of four
+// Text added in one place, of a length that needs a first band of two
 // words or more, with substitutions spread over the rest. Made first, a
 // band at its own limit would fail, if at all, only late in the text, run
 // on to its end and leave the exact band to follow (300 added, 40
-// substituted: 1.5 a pair), and the band of 16 words at 1,023 would keep
+// substituted: 1.5 a pair; 100 added, 40 substituted: 1.3, 1.7 times the
+// pass at the distance), and the band of 16 words at 1,023 would keep
 // nearly its whole width. The anchored bound, found first, sends the
 // search to the exact band, whose limit its route tightens. What is left
 // is about the pass at the distance, which holds the added rows up to
@@ -223,7 +224,7 @@ template <typename Text>
 void expect_added_text_within_one_pass(const Text& text, typename Text::value_type foreign,
                                        const char* kind) {
   sorvane_test::WholeMatrixDistance oracle;
-  for (const int added : {200, 300, 520, 700, 960}) {
+  for (const int added : {100, 200, 300, 520, 700, 960}) {
     for (const int substituted : {10, 40, 150, 400}) {
       const Text edited_text = added_and_substituted(text, added, substituted, foreign);
       SCOPED_TRACE(std::string(kind) + ", " + std::to_string(added) + " added, " +
@@ -293,6 +294,41 @@ TEST(LongPairWork, ABoundNearTheFirstBandsLimitIsTakenAtOnce) {
   expect_bound_near_the_first_band_taken_at_once<std::string>('a', 26, 'Z', "letters");
   expect_bound_near_the_first_band_taken_at_once<std::u16string>(0x4e00, 20000, u'\u3400',
                                                                  "ideographs");
+}
+
+// Runs of one element with another every 50 or so, a block moved
+// forward and elements deleted after where it was: the anchors follow the
+// moved block, and the anchored bound, found before the first band of two
+// words, lies five times above the distance. That band, kept below it,
+// fails only in the second half of the text; stopping there would leave
+// the exact band of 16 words at the bound (4.3 W n), where running on to
+// its end leaves a bound a little above the distance and the band that
+// holds it.
+constexpr double kFirstBandBelowAFarBoundStepsPerWord = 1.5;
+
+TEST(LongPairWork, AFirstBandFarBelowTheAnchoredBoundRunsOnToItsEnd) {
+  sorvane_test::WholeMatrixDistance oracle;
+  for (const std::uint32_t seed : {1, 2}) {
+    std::mt19937 random(seed);
+    std::u16string text;
+    for (int i = 0; i < 13648; ++i) {
+      text.push_back(random() % 50 == 0 ? static_cast<char16_t>(0x4e01 + random() % 20000)
+                                        : u'\u4e00');
+    }
+    std::u16string edited_text = text;
+    const std::u16string block = edited_text.substr(3903, 358);
+    edited_text.erase(3903, 358);
+    edited_text.insert(7565, block);
+    edited_text.erase(4386, 90);
+    edited_text.front() = u'\u3400';
+    edited_text.back() = u'\u3400';
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::int64_t steps = 0;
+    const int distance = kernel::sequence_distance(text, edited_text, kernel::StepCount{&steps});
+    ASSERT_EQ(distance, oracle_distance(oracle, text, edited_text, 2 * 358 + 90 + 2));
+    const double ratio = steps_per_word(steps, distance, cut_sides(text, edited_text).text);
+    EXPECT_LE(ratio, kFirstBandBelowAFarBoundStepsPerWord) << "distance " << distance;
+  }
 }
 
 // A periodic text with a block moved within its first half: no window is
@@ -370,11 +406,13 @@ TEST(LongPairWork, ABoundThatGrewFasterBeforeItsSampleIsNotProjected) {
 }
 
 // The next limit after a pass cut off is projected from the bound's growth
-// only when the cut came after the first quarter of the text and the bound
-// grew evenly: by the pass's sample, at least half its share pro rata of
-// what it gained by the cut, and no more above that share than a fifth of
-// it or a third of a word (21.3), whichever is more. Else it is the
-// doubling. Each case sits on one side of one of those lines.
+// only when the bound grew evenly: by the pass's sample, at least half its
+// share pro rata of what it gained by the cut, and no more above that share
+// than a fifth of it or a third of a word (21.3), whichever is more; and
+// when the cut came after the first quarter of the text, or after the
+// first eighth where the projection reaches the upper bound or would cover
+// more than half of the pattern's blocks. Else it is the doubling. Each
+// case sits on one side of one of those lines.
 TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
   struct Cut {
     std::int64_t limit;
@@ -385,13 +423,20 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
     std::int64_t sample_bound;
     std::int64_t next;
     const char* why;
+    // The search's upper bound; the text's length when 0.
+    std::int64_t upper = 0;
   };
   // A periodic text's block moved early, 18,000 elements, cut at 6,144
   // with a bound of 241: its share at 2,048 is 80.3, half of it 40.2 and a
   // fifth of it 16.1. Random edits, 1,500 elements, cut at 384 with 67: its
   // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 326, in
   // whole words 895 and 383. The same cut in a text of 1,536 elements is
-  // at a quarter of it; in one of 1,537, just before.
+  // at a quarter of it; in one of 1,537, just before, where 383 covers 7 of
+  // 25 blocks, unless the upper bound is 383 or less. Unrelated texts, cut
+  // at 400 with 256, a share of 81.9 at 128: in 3,200 elements, at an
+  // eighth of the text, projected to 2,560, which eight times the last
+  // limit's words caps at 2,047, over half of the 50 blocks; in 3,201,
+  // just before an eighth.
   const Cut kCuts[] = {
       {127, 18000, 6144, 241, 2048, 40, 255, "below half its share"},
       {127, 18000, 6144, 241, 2048, 41, 895, "just over half its share"},
@@ -404,11 +449,17 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
       {63, 1500, 384, 67, 128, 44, 127, "21.7 above it"},
       {63, 1536, 384, 67, 128, 26, 383, "cut at a quarter of the text"},
       {63, 1537, 384, 67, 128, 26, 127, "cut just before a quarter of the text"},
+      {63, 1537, 384, 67, 128, 26, 383, "the same, reaching the upper bound", 383},
+      {63, 1537, 384, 67, 128, 26, 127, "the same, below the upper bound", 384},
+      {255, 3200, 400, 256, 128, 82, 2047, "cut at an eighth, over half the blocks"},
+      {255, 3201, 400, 256, 128, 82, 511, "cut just before an eighth of the text"},
   };
   for (const Cut& c : kCuts) {
     SCOPED_TRACE(c.why);
     const kernel::BandOutcome outcome{c.bound, c.cut_at, {c.sample_at, c.sample_bound}};
-    EXPECT_EQ(kernel::next_limit(c.limit, outcome, c.length, c.length), c.next);
+    EXPECT_EQ(
+        kernel::next_limit(c.limit, outcome, c.length, c.length, c.upper == 0 ? c.length : c.upper),
+        c.next);
   }
 }
 

@@ -76,16 +76,31 @@ inline constexpr std::int64_t kEarlyCutShare = 64;
 inline constexpr std::int64_t kOneWordMoreBelow = 511;
 
 // A pass cut off in the first 1 / kProjectedFromShare of the text
-// projects nothing (next_limit): a projection from there reaches more than
-// four times as far as the text the pass saw, and edits bunched at the
-// start, which make the first columns grow faster than the rest, would
-// send it that many times past the distance.
-inline constexpr std::int64_t kProjectedFromShare = 4;
+// projects nothing (next_limit); one cut off before the first
+// 1 / kFullyProjectedFromShare, only a limit at which the next pass is the
+// one at the search's upper bound: a limit that reaches the bound, or one
+// that covers more than half of the pattern's blocks, where the search
+// takes that pass instead. A projection from there reaches four to eight
+// times as far as the text the pass saw, and edits bunched at the start,
+// which make the first columns grow faster than the rest, send it that
+// many times past the distance. Edits spread evenly, and unrelated texts,
+// grow as fast all along: there the projection saves a doubling before
+// the pass at the upper bound, which follows it either way.
+inline constexpr std::int64_t kProjectedFromShare = 8;
+inline constexpr std::int64_t kFullyProjectedFromShare = 4;
+
+// Whether a pass of `limit` over a pattern of `pattern_length` elements
+// would cover more than half of its blocks: the search then makes the
+// pass at its upper bound instead (block_distance).
+inline bool covers_over_half_the_blocks(std::int64_t limit, int pattern_length) {
+  const std::int64_t blocks = blocks_of(pattern_length);
+  return 2 * std::min(limit / kRowsPerBlock + 2, blocks) > blocks;
+}
 
 // The limit after a pass of `limit`, a limit of whole words, that was cut
 // off as `outcome` says: double the last plus one, so that a band of k
 // words (limit 64k - 1) is followed by one of 2k; one word more when the
-// cut came early (above). A cut after the first quarter of the text whose
+// cut came early (above). A cut after the first eighth of the text whose
 // bound grew evenly up to it may go further, to what that growth projects
 // in whole words: the length difference, which is in the bound from the
 // first column on, plus what the bound gained beyond it, grown on to the
@@ -96,11 +111,12 @@ inline constexpr std::int64_t kProjectedFromShare = 4;
 // it or a third of a word, whichever is more: random edits make the first
 // columns grow a little faster than the rest, a few elements above their
 // share. Edits bunched just before the cut fail the first test, edits
-// bunched before the sample the second, and a cut in the first quarter
-// projects nothing (kProjectedFromShare). The budget caps whatever this
-// gives.
+// bunched before the sample the second; a cut in the first eighth
+// projects nothing, and one in the first quarter only a limit at which the
+// next pass is the one at `upper`, the search's upper bound
+// (kProjectedFromShare). The budget caps whatever this gives.
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
-                               int pattern_length, int text_length) {
+                               int pattern_length, int text_length, std::int64_t upper) {
   const std::int64_t doubled = 2 * limit + 1;
   const int cut = outcome.cut_at_column;
   if (cut != 0 && std::int64_t{cut} * kEarlyCutShare < text_length &&
@@ -121,9 +137,15 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
       (5 * beyond_share <= gained * halfway.column || 3 * beyond_share <= kRowsPerBlock * cut);
   if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
-  return std::max(std::min(whole_words_at_least(projected),
-                           whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
-                  doubled);
+  const std::int64_t next =
+      std::max(std::min(whole_words_at_least(projected),
+                        whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
+               doubled);
+  if (std::int64_t{cut} * kFullyProjectedFromShare < text_length && next < upper &&
+      !covers_over_half_the_blocks(next, pattern_length)) {
+    return doubled;
+  }
+  return next;
 }
 
 // What the passes over one pair have proven of its distance d, what they
@@ -231,7 +253,7 @@ class LongPairSearch {
     // An upper bound caps the next limit, since the band that holds it is
     // exact; it never widens it.
     next_limit_ = std::min<std::int64_t>(
-        kernel::next_limit(limit, outcome, pattern_length_, text_length_), upper_);
+        kernel::next_limit(limit, outcome, pattern_length_, text_length_, upper_), upper_);
     return false;
   }
 
@@ -259,10 +281,19 @@ class LongPairSearch {
 };
 
 // The narrowest first band that the anchored bound comes before
-// (diagonal_tries). Where a band of two words settles a pair alone, the
-// keys before it would add about a third to its time; and near-equal
-// pairs mostly end in bands of one or two words without any keys.
-inline constexpr int kAnchorsFirstFromWords = 3;
+// (diagonal_tries). A band of two words that fails mostly fails late, as
+// the distance lies a little above its limit, runs on to its end and
+// leaves the exact band to follow: twice the pass at the distance, where
+// the bound sends the search to that band at once. Where such a band
+// settles a pair alone, the keys before it add about two fifths to its
+// time; near-equal pairs, whose length difference fits one word, end in a
+// band of one word without any keys.
+inline constexpr int kAnchorsFirstFromWords = 2;
+// The first band kept below an anchored bound at least this many times
+// its limit (diagonal_tries) runs on to its end: it costs at most a
+// quarter of the exact pass to come, and its own bound may beat one that
+// far above it (anchors in a repeated text that follow a moved copy).
+inline constexpr std::int64_t kFirstBandRunsOnBelow = 4;
 
 // The width of kDiagonalBandWidths next below `words`; 0 below the
 // narrowest.
@@ -316,9 +347,10 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // kAnchorsFirstFromWords words or more, which then gives way to the exact
 // band where the budget pays for that, and, where the bound lies within
 // half again of its limit, to the exact pass or the try that lets the
-// budget pay for it; else once the first band has
-// failed, unless the bound that band left is exact in a band the budget
-// pays for already.
+// budget pay for it, and otherwise, kept, runs on to its end where the
+// bound is at least kFirstBandRunsOnBelow times its limit; else once the
+// first band has failed, unless the bound that band left is exact in a
+// band the budget pays for already.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
 // try whose failure would let the budget pay for it, which stops where it
@@ -381,6 +413,9 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
                                   from);
   };
   bool bounded = false;
+  // Whether the next band is the first, kept below an anchored bound far
+  // above its limit: it runs on to its end.
+  bool runs_on_below_bound = false;
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
   // anchored bound, which costs about what a band of one or two words
@@ -400,7 +435,10 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   // limit, it fails late and costs most of its band. So the search takes
   // the exact pass at once, or the try that lets the budget pay for it, as
   // after any band. A bound further above the limit may be one that the
-  // band beats at less than the exact pass's cost.
+  // band beats at less than the exact pass's cost, which it can only by
+  // running on to its end: a try below the bound would stop where it
+  // fails. A band at least kFirstBandRunsOnBelow times narrower than the
+  // bound does, at a quarter of the exact pass's cost at most.
   if (words >= kAnchorsFirstFromWords) {
     bounded = true;
     find_bound(words + 1);
@@ -410,6 +448,9 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
                2 * std::int64_t{search.upper()} <= 3 * diagonal_band_limit(words)) {
       words = aimed_band(words);
       if (words == 0) return -1;
+    } else {
+      runs_on_below_bound = kFirstBandRunsOnBelow * (diagonal_band_limit(words) + 1) <=
+                            std::int64_t{search.upper()} + 1;
     }
   }
   while (worth_trying(words) && search.affords(band_steps(words))) {
@@ -419,7 +460,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
     std::int64_t steps = 0;
     const BandOutcome outcome =
         diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work, steps,
-                         search.route(), !search.tries_below_upper(limit));
+                         search.route(), runs_on_below_bound || !search.tries_below_upper(limit));
+    runs_on_below_bound = false;
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     // The anchors cost a few operations an element, about what a band of
     // one or two words does: a pass that the budget already pays for and
@@ -479,7 +521,6 @@ template <typename Words, typename Work = Uncounted>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory, LongPairSearch& search,
                    Work work = {}) {
-  const std::int64_t blocks = blocks_of(pattern_length);
   // The most steps a pass of `limit` takes over `columns` columns, all
   // when 0.
   const auto pass_steps = [&](std::int64_t limit, int columns = 0) {
@@ -500,16 +541,12 @@ int block_distance(int pattern_length, int text_length, Words& words,
     }
     return pass(search.upper(), PassMode::kNarrowing).distance;
   }
-  // The blocks that a band of `limit` spans in a column.
-  const auto band_blocks = [blocks](std::int64_t limit) {
-    return std::min(limit / kRowsPerBlock + 2, blocks);
-  };
   std::int64_t limit = search.next_limit() > 0 ? search.next_limit()
                                                : whole_words_at_most(first_try + kRowsPerBlock);
   for (;;) {
     const std::int64_t upper = search.upper();
     limit = std::min<std::int64_t>(limit, upper);
-    if (search.aims_at_upper() || 2 * band_blocks(limit) > blocks) {
+    if (search.aims_at_upper() || covers_over_half_the_blocks(limit, pattern_length)) {
       const std::int64_t exact = pass_steps(upper);
       limit = search.affords(exact)
                   ? upper
