@@ -405,14 +405,12 @@ TEST(LongPairWork, ABoundThatGrewFasterBeforeItsSampleIsNotProjected) {
                                              u'\u3400', "ideographs");
 }
 
-// The next limit after a pass cut off is projected from the bound's growth
-// only when the bound grew evenly: by the pass's sample, at least half its
-// share pro rata of what it gained by the cut, and no more above that share
-// than a fifth of it or a third of a word (21.3), whichever is more; and
-// when the cut came after the first quarter of the text, or after the
-// first eighth where the projection reaches the upper bound or would cover
-// more than half of the pattern's blocks. Else it is the doubling. Each
-// case sits on one side of one of those lines.
+// The next limit after a pass cut off after the first eighth of the text
+// is projected from the bound's growth only when it grew evenly: by the
+// pass's sample, at least half its share pro rata of what it gained by the
+// cut, and no more above that share than a fifth of it or a third of a word
+// (21.3), whichever is more. Else it is the doubling. Each case sits on one
+// side of one of those lines.
 TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
   struct Cut {
     std::int64_t limit;
@@ -423,20 +421,12 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
     std::int64_t sample_bound;
     std::int64_t next;
     const char* why;
-    // The search's upper bound; the text's length when 0.
-    std::int64_t upper = 0;
   };
   // A periodic text's block moved early, 18,000 elements, cut at 6,144
   // with a bound of 241: its share at 2,048 is 80.3, half of it 40.2 and a
-  // fifth of it 16.1. Random edits, 1,500 elements, cut at 384 with 67: its
-  // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 326, in
-  // whole words 895 and 383. The same cut in a text of 1,536 elements is
-  // at a quarter of it; in one of 1,537, just before, where 383 covers 7 of
-  // 25 blocks, unless the upper bound is 383 or less. Unrelated texts, cut
-  // at 400 with 256, a share of 81.9 at 128: in 3,200 elements, at an
-  // eighth of the text, projected to 2,560, which eight times the last
-  // limit's words caps at 2,047, over half of the 50 blocks; in 3,201,
-  // just before an eighth.
+  // fifth of it 16.1. Random edits, 1,997 elements, cut at 384 with 67: its
+  // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 435, in
+  // whole words 895 and 447.
   const Cut kCuts[] = {
       {127, 18000, 6144, 241, 2048, 40, 255, "below half its share"},
       {127, 18000, 6144, 241, 2048, 41, 895, "just over half its share"},
@@ -444,22 +434,14 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
       {127, 18000, 6144, 241, 2048, 101, 895, "20.7 above it"},
       {127, 18000, 6144, 241, 2048, 102, 255, "21.7 above it"},
       {127, 18000, 6144, 241, 2048, 125, 255, "the moved block's 44.7 above it"},
-      {63, 1500, 384, 67, 128, 26, 383, "3.7 above it, under a fifth of it"},
-      {63, 1500, 384, 67, 128, 43, 383, "20.7 above it"},
-      {63, 1500, 384, 67, 128, 44, 127, "21.7 above it"},
-      {63, 1536, 384, 67, 128, 26, 383, "cut at a quarter of the text"},
-      {63, 1537, 384, 67, 128, 26, 127, "cut just before a quarter of the text"},
-      {63, 1537, 384, 67, 128, 26, 383, "the same, reaching the upper bound", 383},
-      {63, 1537, 384, 67, 128, 26, 127, "the same, below the upper bound", 384},
-      {255, 3200, 400, 256, 128, 82, 2047, "cut at an eighth, over half the blocks"},
-      {255, 3201, 400, 256, 128, 82, 511, "cut just before an eighth of the text"},
+      {63, 1997, 384, 67, 128, 26, 447, "3.7 above it, under a fifth of it"},
+      {63, 1997, 384, 67, 128, 43, 447, "20.7 above it"},
+      {63, 1997, 384, 67, 128, 44, 127, "21.7 above it"},
   };
   for (const Cut& c : kCuts) {
     SCOPED_TRACE(c.why);
     const kernel::BandOutcome outcome{c.bound, c.cut_at, {c.sample_at, c.sample_bound}};
-    EXPECT_EQ(
-        kernel::next_limit(c.limit, outcome, c.length, c.length, c.upper == 0 ? c.length : c.upper),
-        c.next);
+    EXPECT_EQ(kernel::next_limit(c.limit, outcome, c.length, c.length), c.next);
   }
 }
 
@@ -514,10 +496,10 @@ struct ShapeCases {
 
 const ShapeCases kShapeCases[] = {
     {sorvane_test::ShapeKind::kMixed, 120, 24000, 4},
-    // Edits bunched in the first fifth cut the first passes off there,
-    // where a projection would reach far past the distance and so none is
-    // made (kernel::kProjectedFromShare).
-    {sorvane_test::ShapeKind::kFrontFifthSubstitutions, 20, 24000, 1.5},
+    // Edits bunched in the first fifth cut the first passes off there, and
+    // a projection from a cut past the first eighth reaches past the
+    // distance.
+    {sorvane_test::ShapeKind::kFrontFifthSubstitutions, 20, 24000, 2},
     // Its distance is a third of the text at most: shorter texts keep the
     // pairs' cost near the others'.
     {sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle, 20, 12000, 2.5},

@@ -75,28 +75,6 @@ inline bool settles(const BandOutcome& outcome, std::int64_t limit) {
 inline constexpr std::int64_t kEarlyCutShare = 64;
 inline constexpr std::int64_t kOneWordMoreBelow = 511;
 
-// A pass cut off in the first 1 / kProjectedFromShare of the text
-// projects nothing (next_limit); one cut off before the first
-// 1 / kFullyProjectedFromShare, only a limit at which the next pass is the
-// one at the search's upper bound: a limit that reaches the bound, or one
-// that covers more than half of the pattern's blocks, where the search
-// takes that pass instead. A projection from there reaches four to eight
-// times as far as the text the pass saw, and edits bunched at the start,
-// which make the first columns grow faster than the rest, send it that
-// many times past the distance. Edits spread evenly, and unrelated texts,
-// grow as fast all along: there the projection saves a doubling before
-// the pass at the upper bound, which follows it either way.
-inline constexpr std::int64_t kProjectedFromShare = 8;
-inline constexpr std::int64_t kFullyProjectedFromShare = 4;
-
-// Whether a pass of `limit` over a pattern of `pattern_length` elements
-// would cover more than half of its blocks: the search then makes the
-// pass at its upper bound instead (block_distance).
-inline bool covers_over_half_the_blocks(std::int64_t limit, int pattern_length) {
-  const std::int64_t blocks = blocks_of(pattern_length);
-  return 2 * std::min(limit / kRowsPerBlock + 2, blocks) > blocks;
-}
-
 // The limit after a pass of `limit`, a limit of whole words, that was cut
 // off as `outcome` says: double the last plus one, so that a band of k
 // words (limit 64k - 1) is followed by one of 2k; one word more when the
@@ -111,19 +89,18 @@ inline bool covers_over_half_the_blocks(std::int64_t limit, int pattern_length) 
 // it or a third of a word, whichever is more: random edits make the first
 // columns grow a little faster than the rest, a few elements above their
 // share. Edits bunched just before the cut fail the first test, edits
-// bunched before the sample the second; a cut in the first eighth
-// projects nothing, and one in the first quarter only a limit at which the
-// next pass is the one at `upper`, the search's upper bound
-// (kProjectedFromShare). The budget caps whatever this gives.
+// bunched before the sample the second, and a cut in the first eighth
+// projects nothing, since edits bunched at the start make the first
+// columns grow faster than the rest. The budget caps whatever this gives.
 inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
-                               int pattern_length, int text_length, std::int64_t upper) {
+                               int pattern_length, int text_length) {
   const std::int64_t doubled = 2 * limit + 1;
   const int cut = outcome.cut_at_column;
   if (cut != 0 && std::int64_t{cut} * kEarlyCutShare < text_length &&
       limit < kOneWordMoreBelow) {
     return limit + kRowsPerBlock;
   }
-  if (cut == 0 || std::int64_t{cut} * kProjectedFromShare < text_length) return doubled;
+  if (cut == 0 || std::int64_t{cut} * 8 < text_length) return doubled;
   const std::int64_t excess = std::int64_t{text_length} - pattern_length;
   const std::int64_t gained =
       std::max<std::int64_t>(std::max<std::int64_t>(limit, outcome.distance) - excess, 1);
@@ -137,15 +114,9 @@ inline std::int64_t next_limit(std::int64_t limit, const BandOutcome& outcome,
       (5 * beyond_share <= gained * halfway.column || 3 * beyond_share <= kRowsPerBlock * cut);
   if (!grew_evenly) return doubled;
   const std::int64_t projected = (excess + gained * text_length / cut) * 5 / 4;
-  const std::int64_t next =
-      std::max(std::min(whole_words_at_least(projected),
-                        whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
-               doubled);
-  if (std::int64_t{cut} * kFullyProjectedFromShare < text_length && next < upper &&
-      !covers_over_half_the_blocks(next, pattern_length)) {
-    return doubled;
-  }
-  return next;
+  return std::max(std::min(whole_words_at_least(projected),
+                           whole_words_at_most(kLargestGrowth * (limit + 1) - 1)),
+                  doubled);
 }
 
 // What the passes over one pair have proven of its distance d, what they
@@ -253,7 +224,7 @@ class LongPairSearch {
     // An upper bound caps the next limit, since the band that holds it is
     // exact; it never widens it.
     next_limit_ = std::min<std::int64_t>(
-        kernel::next_limit(limit, outcome, pattern_length_, text_length_, upper_), upper_);
+        kernel::next_limit(limit, outcome, pattern_length_, text_length_), upper_);
     return false;
   }
 
@@ -285,9 +256,9 @@ class LongPairSearch {
 // the distance lies a little above its limit, runs on to its end and
 // leaves the exact band to follow: twice the pass at the distance, where
 // the bound sends the search to that band at once. Where such a band
-// settles a pair alone, the keys before it add about two fifths to its
-// time; near-equal pairs, whose length difference fits one word, end in a
-// band of one word without any keys.
+// settles a pair alone, the keys before it add a quarter to two fifths to
+// its time; near-equal pairs, whose length difference fits one word, end
+// in a band of one word without any keys.
 inline constexpr int kAnchorsFirstFromWords = 2;
 // The first band kept below an anchored bound at least this many times
 // its limit (diagonal_tries) runs on to its end: it costs at most a
@@ -521,6 +492,7 @@ template <typename Words, typename Work = Uncounted>
 int block_distance(int pattern_length, int text_length, Words& words,
                    std::pmr::memory_resource& memory, LongPairSearch& search,
                    Work work = {}) {
+  const std::int64_t blocks = blocks_of(pattern_length);
   // The most steps a pass of `limit` takes over `columns` columns, all
   // when 0.
   const auto pass_steps = [&](std::int64_t limit, int columns = 0) {
@@ -541,12 +513,16 @@ int block_distance(int pattern_length, int text_length, Words& words,
     }
     return pass(search.upper(), PassMode::kNarrowing).distance;
   }
+  // The blocks that a band of `limit` spans in a column.
+  const auto band_blocks = [blocks](std::int64_t limit) {
+    return std::min(limit / kRowsPerBlock + 2, blocks);
+  };
   std::int64_t limit = search.next_limit() > 0 ? search.next_limit()
                                                : whole_words_at_most(first_try + kRowsPerBlock);
   for (;;) {
     const std::int64_t upper = search.upper();
     limit = std::min<std::int64_t>(limit, upper);
-    if (search.aims_at_upper() || covers_over_half_the_blocks(limit, pattern_length)) {
+    if (search.aims_at_upper() || 2 * band_blocks(limit) > blocks) {
       const std::int64_t exact = pass_steps(upper);
       limit = search.affords(exact)
                   ? upper
