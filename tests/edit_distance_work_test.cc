@@ -239,7 +239,7 @@ void expect_added_text_within_one_pass(const Text& text, typename Text::value_ty
   }
 }
 
-TEST(LongPairWork, AddedTextThatNeedsAWideFirstBandTakesAboutOnePassAtTheDistance) {
+TEST(LongPairWork, AddedTextBeyondAFirstBandOfOneWordTakesAboutOnePassAtTheDistance) {
   expect_added_text_within_one_pass(random_text<std::string>(20000, 'a', 26, 5), 'Z',
                                     "letters");
   expect_added_text_within_one_pass(random_text<std::u16string>(20000, 0x4e00, 20000, 6),

@@ -420,11 +420,12 @@ class AnchoredWalk {
         return;
       }
     }
-    // A gap of the pair's of more than a block a side is first walked along
-    // its own anchors, which costs about a scan of it, where its exact distance
-    // costs about a pass over its whole matrix: on revisions the walk
-    // costs the gap's distance for three gaps in four, and all of them 3%
-    // more. A narrower gap is walked so only when it cannot be measured.
+    // A gap of the pair (not one within a walked gap) of more than a block
+    // a side is first walked along its own anchors, which costs about a
+    // scan of it, where its exact distance costs about a pass over its
+    // whole matrix: on revisions the walk costs the gap's distance for
+    // three gaps in four, and all of them 3% more. A narrower gap is
+    // walked so only when it cannot be measured.
     const bool walks_first = shorter > kRowsPerBlock;
     if (may_walk_gaps && walks_first && walk_own_anchors(p, p_size, t, t_size)) return;
     if (shorter <= kExactGapElements &&

@@ -261,9 +261,11 @@ class LongPairSearch {
 // in a band of one word without any keys.
 inline constexpr int kAnchorsFirstFromWords = 2;
 // The first band kept below an anchored bound at least this many times
-// its limit (diagonal_tries) runs on to its end: it costs at most a
-// quarter of the exact pass to come, and its own bound may beat one that
-// far above it (anchors in a repeated text that follow a moved copy).
+// its limit (diagonal_tries) runs on to its end where it fails in the
+// second half of the text, as a band with no bound does, instead of
+// stopping there as a try: it costs at most a quarter of the exact pass
+// to come, and its own bound may beat one that far above it (anchors in a
+// repeated text that follow a moved copy).
 inline constexpr std::int64_t kFirstBandRunsOnBelow = 4;
 
 // The width of kDiagonalBandWidths next below `words`; 0 below the
@@ -318,8 +320,8 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // kAnchorsFirstFromWords words or more, which then gives way to the exact
 // band where the budget pays for that, and, where the bound lies within
 // half again of its limit, to the exact pass or the try that lets the
-// budget pay for it, and otherwise, kept, runs on to its end where the
-// bound is at least kFirstBandRunsOnBelow times its limit; else once the
+// budget pay for it, and otherwise, kept, is no try where the bound is
+// at least kFirstBandRunsOnBelow times its limit; else once the
 // first band has failed, unless the bound that band left is exact in a
 // band the budget pays for already.
 // While the search aims at its upper bound, the next band is the one that
@@ -385,7 +387,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   };
   bool bounded = false;
   // Whether the next band is the first, kept below an anchored bound far
-  // above its limit: it runs on to its end.
+  // above its limit: failing in the second half, it runs on to its end.
   bool runs_on_below_bound = false;
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
