@@ -20,7 +20,7 @@ namespace kernel = qorv::functor::kernel;
 
 struct Sample {
   int end;
-  std::uint64_t key;
+  kernel::WindowKey key;
   bool operator==(const Sample& other) const { return end == other.end && key == other.key; }
 };
 
@@ -31,7 +31,7 @@ std::vector<Sample> defined_samples(const std::basic_string<Unit>& units,
   std::vector<Sample> samples;
   const int window = shape.window();
   for (int end = window - 1; end < static_cast<int>(units.size()); ++end) {
-    std::uint64_t key = 0;
+    kernel::WindowKey key = 0;
     for (int age = 0; age < window; ++age) {
       key += kernel::mix(units[static_cast<std::size_t>(end - age)]) << (shape.shift * age);
     }
@@ -62,10 +62,10 @@ std::basic_string<Unit> random_units(std::mt19937& random, int length) {
 
 template <typename Unit>
 void expect_every_build_samples_as_defined() {
-  const kernel::WindowShape shapes[] = {{2, 6}, {4, 3}, {2, 1}};
-  // Lengths about the window's, the eight windows of a step, and long
-  // enough for many samples of one in 64.
-  const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 39, 40, 41, 64, 65, 1000, 5003};
+  const kernel::WindowShape shapes[] = {{1, 6}, {2, 3}, {1, 1}};
+  // Lengths about the windows' (16 and 32), the sixteen windows of a step,
+  // and long enough for many samples of one in 64.
+  const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 39, 40, 41, 47, 48, 49, 64, 65, 1000, 5003};
   std::mt19937 random(17);
   for (const auto& build : kernel::window_samples_builds<Unit>()) {
     if (!build.runs_here) continue;
@@ -107,7 +107,7 @@ TEST(WindowKeysTest, EveryBuildKeepsEverySampleOfDenseSampling) {
     if (!build.runs_here) continue;
     SCOPED_TRACE(build.name);
     for (const kernel::WindowShape shape :
-         {kernel::WindowShape{2, 1}, kernel::WindowShape{4, 3}}) {
+         {kernel::WindowShape{1, 1}, kernel::WindowShape{2, 3}}) {
       kernel::WindowSamples a_samples(*std::pmr::new_delete_resource());
       kernel::WindowSamples b_samples(*std::pmr::new_delete_resource());
       build.function(periodic.data(), 4000, text.data(), 4000, shape, a_samples, b_samples);

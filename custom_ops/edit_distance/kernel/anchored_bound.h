@@ -36,13 +36,13 @@
 namespace qorv::functor::kernel {
 
 // The pair's windows: 32 elements, one in 64.
-inline constexpr WindowShape kPairWindows{2, 6};
+inline constexpr WindowShape kPairWindows{1, 6};
 inline constexpr int kAnchorWindow = kPairWindows.window();
 // A gap that the pair's windows leave rough (below) is looked at again
 // with windows of 16 elements, one in 8: edits a few dozen elements apart,
 // as where a paragraph was reworded, leave few windows of 32 whole but
 // many of 16, and the gaps between those hold few edits each.
-inline constexpr WindowShape kGapWindows{4, 3};
+inline constexpr WindowShape kGapWindows{2, 3};
 // Gaps whose shorter side has at most this many elements are measured
 // exactly, while the caller's steps last: such a gap takes one try and one
 // pass over blocks at most, never the search of long pairs. Longer ones are
@@ -69,7 +69,7 @@ namespace anchors_detail {
 struct KeySeen {
   static constexpr int kNone = -1;
   static constexpr int kMany = -2;
-  std::uint64_t key = 0;
+  WindowKey key = 0;
   int pattern_end = kNone;
   int text_end = kNone;
 };
@@ -93,7 +93,7 @@ class KeyTable {
 
   // The slot of `key`, a new one when there is room; nullptr when the key
   // is new and the table full.
-  KeySeen* find_or_add(std::uint64_t key) {
+  KeySeen* find_or_add(WindowKey key) {
     for (std::size_t slot = first_slot(key);; slot = (slot + 1) & mask_) {
       KeySeen& seen = slots_[slot];
       if (seen.pattern_end == KeySeen::kNone) {
@@ -107,7 +107,7 @@ class KeyTable {
   }
 
   // The slot of `key`; nullptr when it was not added.
-  KeySeen* find(std::uint64_t key) {
+  KeySeen* find(WindowKey key) {
     for (std::size_t slot = first_slot(key);; slot = (slot + 1) & mask_) {
       KeySeen& seen = slots_[slot];
       if (seen.pattern_end == KeySeen::kNone) return nullptr;
@@ -119,9 +119,9 @@ class KeyTable {
   // Sampled keys share their top bits and carry their last element's
   // share in their low ones: the slot comes from all of them, by the
   // high bits of a product with an odd constant of well-mixed bits.
-  std::size_t first_slot(std::uint64_t key) const {
+  std::size_t first_slot(WindowKey key) const {
     constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>((key * kSpread) >> shift_);
+    return static_cast<std::size_t>((std::uint64_t{key} * kSpread) >> shift_);
   }
 
   std::pmr::vector<KeySeen> slots_;

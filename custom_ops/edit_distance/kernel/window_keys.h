@@ -19,50 +19,65 @@
 // Every build gives the same samples, in the same order.
 namespace qorv::functor::kernel {
 
+// A window's key.
+using WindowKey = std::uint32_t;
+
 // How windows are keyed and sampled. A key is the sum of mix(x) << shift
-// x t over the window's elements x (t = 0 for the last), so with 64-bit keys
-// it is a function of the last 64 / shift elements alone and rolls on with
+// x t over the window's elements x (t = 0 for the last), so with 32-bit keys
+// it is a function of the last 32 / shift elements alone and rolls on with
 // one shift and one add an element. A window whose key has its top
 // `sample_bits` zero is a candidate anchor; as that depends on the
 // window's content alone, both sides pick the same windows where they
-// agree.
+// agree. Keys of 32 bits leave room for the samples of a pattern of
+// millions of elements: they share their top bits, and the rest tell
+// apart the few tens of thousands of windows sampled, or a window two keys
+// share is taken as no anchor (anchored_bound.h), one fewer.
 struct WindowShape {
   int shift;
   int sample_bits;
-  constexpr int window() const { return 64 / shift; }
+  constexpr int window() const { return 32 / shift; }
 };
 
 namespace window_keys_detail {
 
-inline constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+inline constexpr WindowKey kGolden = 0x9E3779B9u;
 
-// Shares of a window key by byte value: one table read an element, off the
-// chain of shifts and adds that the key rolls on.
+// A byte's share of a window key is the sum of one of 32 values, by its
+// low five bits, and one of 8, by its high three: tables that 512-bit
+// registers hold, so that the sampling of sixteen windows a step reads
+// them with two permutes. The values are well-spread, fixed for every
+// build.
 struct ByteShares {
-  std::uint64_t of[256];
+  WindowKey by_low[32];
+  WindowKey by_high[16];  // the last 8 unused: a 512-bit register's worth
+  WindowKey of[256];      // the two summed, for one read an element
 };
 
 constexpr ByteShares make_byte_shares() {
   ByteShares shares{};
-  std::uint64_t state = kGolden;
-  // splitmix64: well-spread 64-bit values, fixed for every build.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  // splitmix64's high half.
   const auto next = [&state] {
-    std::uint64_t z = (state += kGolden);
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return static_cast<WindowKey>((z ^ (z >> 31)) >> 32);
   };
-  for (auto& share : shares.of) share = next();
+  for (auto& share : shares.by_low) share = next();
+  for (int high = 0; high < 8; ++high) shares.by_high[high] = next();
+  for (int value = 0; value < 256; ++value) {
+    shares.of[value] = shares.by_low[value & 31] + shares.by_high[value >> 5];
+  }
   return shares;
 }
 
-inline constexpr ByteShares kByteShares = make_byte_shares();
+alignas(64) inline constexpr ByteShares kByteShares = make_byte_shares();
 
 }  // namespace window_keys_detail
 
 // An element's share of the keys of the windows that hold it.
 template <typename Unit>
-inline std::uint64_t mix(Unit element) {
+inline WindowKey mix(Unit element) {
   const auto value = static_cast<std::make_unsigned_t<Unit>>(element);
   if constexpr (sizeof(Unit) == 1) {
     return window_keys_detail::kByteShares.of[value];
@@ -70,12 +85,12 @@ inline std::uint64_t mix(Unit element) {
     static_assert(sizeof(Unit) == 2, "window keys are made of bytes or 16-bit units");
     // A product's high bits, which the sampling reads, depend on every bit
     // of the unit; one multiply costs less than two table reads.
-    return (std::uint64_t{value} + 1) * window_keys_detail::kGolden;
+    return (WindowKey{value} + 1) * window_keys_detail::kGolden;
   }
 }
 
-inline bool sampled(std::uint64_t key, int sample_bits) {
-  return (key >> (64 - sample_bits)) == 0;
+inline bool sampled(WindowKey key, int sample_bits) {
+  return (key >> (32 - sample_bits)) == 0;
 }
 
 // The sampled windows of a side: where each ends, and its key, in the
@@ -87,7 +102,7 @@ struct WindowSamples {
     keys.reserve(static_cast<std::size_t>(samples));
   }
   std::pmr::vector<int> ends;
-  std::pmr::vector<std::uint64_t> keys;
+  std::pmr::vector<WindowKey> keys;
 };
 
 // The plain build: the two sides' keys roll on side by side, two chains of
@@ -101,7 +116,7 @@ void scalar_window_samples(const Unit* a, int a_length, const Unit* b, int b_len
   const int shift = shape.shift;
   const int sample_bits = shape.sample_bits;
   const int window = shape.window();
-  const auto roll = [shift, sample_bits](std::uint64_t& key, Unit element, int end,
+  const auto roll = [shift, sample_bits](WindowKey& key, Unit element, int end,
                                          WindowSamples& samples) {
     key = (key << shift) + mix(element);
     if (__builtin_expect(sampled(key, sample_bits), 0)) {
@@ -111,12 +126,12 @@ void scalar_window_samples(const Unit* a, int a_length, const Unit* b, int b_len
   };
   // Keys of the first window - 1 elements, which end no window.
   const auto start = [shift, window](const Unit* units, int length) {
-    std::uint64_t key = 0;
+    WindowKey key = 0;
     for (int i = 0; i < std::min(length, window - 1); ++i) key = (key << shift) + mix(units[i]);
     return key;
   };
-  std::uint64_t a_key = start(a, a_length);
-  std::uint64_t b_key = start(b, b_length);
+  WindowKey a_key = start(a, a_length);
+  WindowKey b_key = start(b, b_length);
   const int both = std::min(a_length, b_length);
   for (int i = window - 1; i < both; ++i) {
     roll(a_key, a[i], i, a_samples);
@@ -138,77 +153,102 @@ void scalar_window_samples(const Unit* a, int a_length, const Unit* b, int b_len
 
 namespace window_keys_detail {
 
-// The shares of the eight elements at `units`, one to a 64-bit lane.
+// The shares of the sixteen elements at `units`, one to a 32-bit lane.
 template <typename Unit>
 [[gnu::always_inline]] __attribute__((target("avx512bw,bmi"))) inline __m512i avx512_mixes(
     const Unit* units) {
   if constexpr (sizeof(Unit) == 1) {
     const __m512i values =
-        _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(units)));
-    return _mm512_i64gather_epi64(values, reinterpret_cast<const long long*>(kByteShares.of),
-                                  sizeof(std::uint64_t));
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)));
+    // The permutes read only the index bits they need: the low five, and
+    // the high three of a byte shifted down (ByteShares).
+    const __m512i by_low = _mm512_permutex2var_epi32(
+        _mm512_load_si512(kByteShares.by_low), values,
+        _mm512_load_si512(kByteShares.by_low + 16));
+    const __m512i by_high = _mm512_permutexvar_epi32(_mm512_srli_epi32(values, 5),
+                                                     _mm512_load_si512(kByteShares.by_high));
+    return _mm512_add_epi32(by_low, by_high);
   } else {
-    // (value + 1) x kGolden modulo 2^64 from two 32 x 32-bit products:
-    // value + 1 has at most 17 bits.
-    const __m512i values = _mm512_add_epi64(
-        _mm512_cvtepu16_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units))),
-        _mm512_set1_epi64(1));
-    const __m512i low = _mm512_mul_epu32(values, _mm512_set1_epi64(kGolden & 0xFFFFFFFFu));
-    const __m512i high = _mm512_mul_epu32(values, _mm512_set1_epi64(kGolden >> 32));
-    return _mm512_add_epi64(low, _mm512_slli_epi64(high, 32));
+    const __m512i values = _mm512_add_epi32(
+        _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(units))),
+        _mm512_set1_epi32(1));
+    return _mm512_mullo_epi32(values, _mm512_set1_epi32(static_cast<int>(kGolden)));
   }
 }
 
-// The samples of one side, eight windows a step: lane l holds the window
+// Each lane's sums of the shares of its last `kPlaces` elements, `sums`,
+// with those of the lane kPlaces before it (from `last_sums`, the last
+// step's, where that lies before lane 0) added, shifted on by kPlaces
+// ages: the sums of its last 2 x kPlaces.
+template <int kPlaces, int kShift>
+[[gnu::always_inline]] __attribute__((target("avx512bw,bmi"))) inline __m512i add_neighbours(
+    __m512i sums, __m512i last_sums) {
+  return _mm512_add_epi32(
+      sums, _mm512_slli_epi32(_mm512_alignr_epi32(sums, last_sums, 16 - kPlaces),
+                              kPlaces * kShift));
+}
+
+// The samples of one side, sixteen windows a step: lane l holds the window
 // that ends at i + l. A key is the sum of its elements' shares, each
-// shifted by its age. The step sums the shares of the eight elements up
-// to each lane's in three rounds, each lane taking in the sums of the lane
-// 1, 2 and 4 places before it (from the last step where that lies before
-// lane 0), then adds the lane's key of the last step, eight elements
-// older, shifted on by eight ages.
+// shifted by its age. The step sums the shares of the sixteen elements up
+// to each lane's in four rounds, each lane taking in the sums of the lane
+// 1, 2, 4 and 8 places before it (from the last step where that lies
+// before lane 0): the key of a window of 16. A window of 32 adds the sum
+// of the sixteen before, the lane's sum at the last step, shifted on by
+// sixteen ages.
 template <int kShift, typename Unit>
 __attribute__((target("avx512bw,bmi"))) void avx512_side_samples(const Unit* units, int length,
                                                                  int sample_bits,
                                                                  WindowSamples& samples) {
-  static_assert(8 * kShift < 64, "a key spans more than eight elements");
-  constexpr int kWindow = 64 / kShift;
+  constexpr int kWindow = 32 / kShift;
+  static_assert(kWindow == 16 || kWindow == 32, "a key spans sixteen or thirty-two elements");
   const __m512i most_sampled =
-      _mm512_set1_epi64(static_cast<long long>(~std::uint64_t{0} >> sample_bits));
-  // Each lane's sum of the shares of its last 1, 2 and 4 elements, and its
-  // key, at the last step.
+      _mm512_set1_epi32(static_cast<int>(~WindowKey{0} >> sample_bits));
+  // Each lane's sum of the shares of its last 1, 2, 4 and 8 elements, and
+  // of its last 16, at the last step.
   __m512i ones = _mm512_setzero_si512();
   __m512i twos = ones;
   __m512i fours = ones;
-  __m512i keys = ones;
+  __m512i eights = ones;
+  __m512i sixteens = ones;
   // Samples wait here, so that the loop calls nothing while none is full.
   constexpr int kWaiting = 256;
   int waiting_ends[kWaiting];
-  std::uint64_t waiting_keys[kWaiting];
+  WindowKey waiting_keys[kWaiting];
   int waiting = 0;
   const auto take_waiting = [&] {
     samples.ends.insert(samples.ends.end(), waiting_ends, waiting_ends + waiting);
     samples.keys.insert(samples.keys.end(), waiting_keys, waiting_keys + waiting);
     waiting = 0;
   };
+  __m512i keys = ones;
   int i = 0;
-  for (; i + 8 <= length; i += 8) {
+  for (; i + 16 <= length; i += 16) {
     const __m512i new_ones = avx512_mixes(units + i);
-    const __m512i new_twos = _mm512_add_epi64(
-        new_ones, _mm512_slli_epi64(_mm512_alignr_epi64(new_ones, ones, 7), kShift));
-    const __m512i new_fours = _mm512_add_epi64(
-        new_twos, _mm512_slli_epi64(_mm512_alignr_epi64(new_twos, twos, 6), 2 * kShift));
-    const __m512i eights = _mm512_add_epi64(
-        new_fours, _mm512_slli_epi64(_mm512_alignr_epi64(new_fours, fours, 4), 4 * kShift));
-    keys = _mm512_add_epi64(eights, _mm512_slli_epi64(keys, 8 * kShift));
+    const __m512i new_twos =
+        add_neighbours<1, kShift>(new_ones, ones);
+    const __m512i new_fours =
+        add_neighbours<2, kShift>(new_twos, twos);
+    const __m512i new_eights =
+        add_neighbours<4, kShift>(new_fours, fours);
+    const __m512i new_sixteens =
+        add_neighbours<8, kShift>(new_eights, eights);
+    if constexpr (kWindow == 32) {
+      keys = _mm512_add_epi32(new_sixteens, _mm512_slli_epi32(sixteens, 16 * kShift));
+    } else {
+      keys = new_sixteens;
+    }
     ones = new_ones;
     twos = new_twos;
     fours = new_fours;
-    unsigned hits = _mm512_cmple_epu64_mask(keys, most_sampled);
+    eights = new_eights;
+    sixteens = new_sixteens;
+    unsigned hits = _mm512_cmple_epu32_mask(keys, most_sampled);
     // Lanes before position kWindow - 1 end no window.
     const int unready = kWindow - 1 - i;
-    if (unready > 0) hits &= unready >= 8 ? 0u : 0xFFu << unready;
+    if (unready > 0) hits &= unready >= 16 ? 0u : 0xFFFFu << unready;
     if (__builtin_expect(hits != 0, 0)) {
-      alignas(64) std::uint64_t lanes[8];
+      alignas(64) WindowKey lanes[16];
       _mm512_store_si512(lanes, keys);
       do {
         const int lane = __builtin_ctz(hits);
@@ -217,14 +257,14 @@ __attribute__((target("avx512bw,bmi"))) void avx512_side_samples(const Unit* uni
         waiting_keys[waiting] = lanes[lane];
         ++waiting;
       } while (hits != 0);
-      if (waiting > kWaiting - 8) take_waiting();
+      if (waiting > kWaiting - 16) take_waiting();
     }
   }
   take_waiting();
-  // The last elements, fewer than eight, one at a time from the last key.
-  alignas(64) std::uint64_t lanes[8];
+  // The last elements, fewer than sixteen, one at a time from the last key.
+  alignas(64) WindowKey lanes[16];
   _mm512_store_si512(lanes, keys);
-  std::uint64_t key = lanes[7];
+  WindowKey key = lanes[15];
   for (; i < length; ++i) {
     key = (key << kShift) + mix(units[i]);
     if (i >= kWindow - 1 && sampled(key, sample_bits)) {
@@ -236,20 +276,20 @@ __attribute__((target("avx512bw,bmi"))) void avx512_side_samples(const Unit* uni
 
 }  // namespace window_keys_detail
 
-// Eight windows a step in 512-bit registers; only where the processor has
-// AVX-512BW (processor::features().avx512bw_and_bmi), for the shapes it is
-// built for, the plain build for others.
+// Sixteen windows a step in 512-bit registers; only where the processor
+// has AVX-512BW (processor::features().avx512bw_and_bmi), for the shapes
+// it is built for, the plain build for others.
 template <typename Unit>
 __attribute__((target("avx512bw,bmi"))) void avx512_window_samples(
     const Unit* a, int a_length, const Unit* b, int b_length, WindowShape shape,
     WindowSamples& a_samples, WindowSamples& b_samples) {
   using window_keys_detail::avx512_side_samples;
-  if (shape.shift == 2) {
+  if (shape.shift == 1) {
+    avx512_side_samples<1>(a, a_length, shape.sample_bits, a_samples);
+    avx512_side_samples<1>(b, b_length, shape.sample_bits, b_samples);
+  } else if (shape.shift == 2) {
     avx512_side_samples<2>(a, a_length, shape.sample_bits, a_samples);
     avx512_side_samples<2>(b, b_length, shape.sample_bits, b_samples);
-  } else if (shape.shift == 4) {
-    avx512_side_samples<4>(a, a_length, shape.sample_bits, a_samples);
-    avx512_side_samples<4>(b, b_length, shape.sample_bits, b_samples);
   } else {
     scalar_window_samples(a, a_length, b, b_length, shape, a_samples, b_samples);
   }
