@@ -266,8 +266,36 @@ std::vector<std::vector<int>> whole_matrix(const Text& pattern, const Text& text
 }
 
 // Every cell of the matrix, through the route's points near its column,
-// bounds the distance from above; a point off by one in its row, column or
-// cost breaks this somewhere over these shapes.
+// bounds the distance from above; where a run of an anchored route crosses
+// the column, its cell there is among them, and gives the route's cost (a
+// diagonal route takes its cost from a segment's start).
+void expect_every_point_bounds_the_distance(const std::string& original,
+                                            const std::string& edited,
+                                            const kernel::FinishingRoute& route,
+                                            const kernel::AnchoredBound& bound) {
+  const auto cells = whole_matrix(original, edited);
+  const int distance = cells.back().back();
+  for (std::size_t j = 0; j <= edited.size(); ++j) {
+    kernel::FinishingRoute::Point points[2];
+    const int count = route.points_near(static_cast<std::int64_t>(j), points);
+    ASSERT_GE(count, 1);
+    std::int64_t least = INT64_MAX;
+    for (std::size_t i = 0; i <= original.size(); ++i) {
+      const std::int64_t through = kernel::FinishingRoute::bound_through(
+          static_cast<std::int64_t>(i), static_cast<std::int64_t>(j), cells[i][j], points,
+          count);
+      ASSERT_GE(through, distance) << "cell " << i << ", " << j;
+      least = std::min(least, through);
+    }
+    if (bound.unmeasured < bound.bound && count == 1 &&
+        points[0].column == static_cast<std::int64_t>(j)) {
+      ASSERT_LE(least, bound.bound) << "column " << j;
+    }
+  }
+}
+
+// A point off by one in its row, column or cost breaks the above somewhere
+// over these shapes.
 TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
   sorvane_test::RandomShapes<std::string> shapes(41, {'a', 26});
   std::mt19937 sizes(41);
@@ -281,30 +309,44 @@ TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
     const kernel::AnchoredBound bound = anchored(pair.original, pair.edited, route);
     if (route.empty()) continue;
     ++routes;
-    const auto cells = whole_matrix(pair.original, pair.edited);
-    const int distance = cells.back().back();
-    for (std::size_t j = 0; j <= pair.edited.size(); ++j) {
-      kernel::FinishingRoute::Point points[2];
-      const int count = route.points_near(static_cast<std::int64_t>(j), points);
-      ASSERT_GE(count, 1);
-      std::int64_t least = INT64_MAX;
-      for (std::size_t i = 0; i <= pair.original.size(); ++i) {
-        const std::int64_t through = kernel::FinishingRoute::bound_through(
-            static_cast<std::int64_t>(i), static_cast<std::int64_t>(j), cells[i][j], points,
-            count);
-        ASSERT_GE(through, distance) << "cell " << i << ", " << j;
-        least = std::min(least, through);
-      }
-      // Where a run of an anchored route crosses the column, its cell there
-      // is among them, and gives the route's cost (a diagonal route takes
-      // its cost from a segment's start).
-      if (bound.unmeasured < bound.bound && count == 1 &&
-          points[0].column == static_cast<std::int64_t>(j)) {
-        ASSERT_LE(least, bound.bound) << "column " << j;
-      }
-    }
+    expect_every_point_bounds_the_distance(pair.original, pair.edited, route, bound);
   }
   EXPECT_GT(routes, 30);
+}
+
+// A gap whose walk crossed a passage mostly rewritten is measured too, and
+// the route drops the walk's runs: a passage of 64 elements that a revision
+// moved past 100 others, rewritten, is a chance window of the gap's own
+// that the walk would follow, deleting the 100 and inserting 100 others
+// (200), where substituting them costs fewer. The bound is then the
+// distance, the route crosses the gap without a run down the passage (the
+// runs a walk leaves carry its costs, above the measured gap's), and it
+// still bounds the distance from every cell.
+TEST(FinishingRoute, AWalkLedAstrayByAChanceWindowIsMeasuredAndLeavesNoRuns) {
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string before = random_text<std::string>(random, 600, 'a', 26);
+    const std::string after = random_text<std::string>(random, 600, 'a', 26);
+    const std::string passage = random_text<std::string>(random, 64, 'a', 26);
+    const std::string removed = random_text<std::string>(random, 100, 'a', 26);
+    const std::string added = random_text<std::string>(random, 100, 'a', 26);
+    const std::string original = before + passage + removed + after;
+    const std::string edited = before + added + passage + after;
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = anchored(original, edited, route);
+    EXPECT_EQ(bound.bound, two_row_edit_distance(original, edited));
+    EXPECT_LT(bound.bound, 200);
+    EXPECT_EQ(route.cost(), bound.bound);
+    const std::size_t passage_from = before.size() + added.size();
+    for (std::size_t j = passage_from + 8; j + 8 < passage_from + passage.size(); ++j) {
+      kernel::FinishingRoute::Point points[2];
+      const int count = route.points_near(static_cast<std::int64_t>(j), points);
+      EXPECT_FALSE(count == 1 && points[0].column == static_cast<std::int64_t>(j))
+          << "a run crosses column " << j;
+    }
+    expect_every_point_bounds_the_distance(original, edited, route, bound);
+  }
 }
 
 // Passes over blocks and diagonal bands at a limit far above the distance,

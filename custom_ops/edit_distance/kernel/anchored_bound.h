@@ -51,6 +51,13 @@ inline constexpr int kExactGapElements = kTriesFrom;
 // Nor is a gap longer than 1 / kGapShareOfText of the text measured: its
 // distance would cost about what the pair's does.
 inline constexpr int kGapShareOfText = 4;
+// A walked gap whose walk paid for more than this many fifths of its
+// shorter side beyond its length difference is measured as well
+// (AnchoredWalk::walk_first): on this repository's revisions that fixes
+// the walks that a chance window led astray (a gap of 195 and 257 walked
+// at 290, measured at 185) and measures few others; 0.7 or 0.9 of the
+// side in place of 0.8 measures more for less, or fixes fewer.
+inline constexpr int kMostlyRewrittenFifths = 4;
 
 // The most edits a gap is first looked at for (few_edits_distance), as
 // many as keep its reaches, (edits + 1)^2 at most, within a quarter of its
@@ -427,15 +434,10 @@ class AnchoredWalk {
     // three gaps in four, and all of them 3% more. A narrower gap is
     // walked so only when it cannot be measured.
     const bool walks_first = shorter > kRowsPerBlock;
-    if (may_walk_gaps && walks_first && walk_own_anchors(p, p_size, t, t_size)) return;
-    if (shorter <= kExactGapElements &&
-        std::int64_t{longer} * kGapShareOfText <= text_length_) {
-      const std::int64_t steps = gap_steps_(shorter, longer);
-      if (steps <= gap_steps_left) {
-        gap_steps_left -= steps;
-        bound += gap_distance_(p, p_size, t, t_size);
-        return;
-      }
+    if (may_walk_gaps && walks_first && walk_first(p, p_size, t, t_size)) return;
+    if (may_measure(shorter, longer)) {
+      bound += measure(p, p_size, t, t_size);
+      return;
     }
     if (may_walk_gaps && !walks_first && shorter >= 2 * kGapWindows.window() &&
         walk_own_anchors(p, p_size, t, t_size)) {
@@ -443,6 +445,45 @@ class AnchoredWalk {
     }
     bound += longer;
     unmeasured += longer;
+  }
+
+  // Whether the gap's exact distance may be asked for: its shorter side has
+  // at most kExactGapElements, it is no longer than 1 / kGapShareOfText of
+  // the text, and the word steps left pay for it.
+  bool may_measure(int shorter, int longer) const {
+    return shorter <= kExactGapElements &&
+           std::int64_t{longer} * kGapShareOfText <= text_length_ &&
+           gap_steps_(shorter, longer) <= gap_steps_left;
+  }
+  int measure(int p, int p_size, int t, int t_size) {
+    gap_steps_left -= gap_steps_(std::min(p_size, t_size), std::max(p_size, t_size));
+    return gap_distance_(p, p_size, t, t_size);
+  }
+
+  // Walks the gap along its own anchors (walk_own_anchors); false when it
+  // has none. A walk that paid for most of the gap beyond its length
+  // difference (kMostlyRewrittenFifths) crossed a passage mostly
+  // rewritten, where windows of 16 that two passages share by chance lead
+  // it astray: such a gap is measured too, where it may be, and the lesser
+  // kept, with its runs in the route or none.
+  bool walk_first(int p, int p_size, int t, int t_size) {
+    const std::int64_t bound_before = bound;
+    const std::int64_t unmeasured_before = unmeasured;
+    const std::size_t runs_before = route_.runs();
+    if (!walk_own_anchors(p, p_size, t, t_size)) return false;
+    const int shorter = std::min(p_size, t_size);
+    const int longer = std::max(p_size, t_size);
+    const std::int64_t walked = bound - bound_before;
+    if (5 * (walked - (longer - shorter)) > kMostlyRewrittenFifths * std::int64_t{shorter} &&
+        may_measure(shorter, longer)) {
+      const int distance = measure(p, p_size, t, t_size);
+      if (distance < walked) {
+        bound = bound_before + distance;
+        unmeasured = unmeasured_before;
+        route_.drop_runs_from(runs_before);
+      }
+    }
+    return true;
   }
 
   // Walks the gap along the chain of its own anchors under kGapWindows,

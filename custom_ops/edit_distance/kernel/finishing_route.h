@@ -47,6 +47,10 @@ class FinishingRoute {
   // Room for `runs` runs and the end, so that adding them allocates once.
   void reserve(std::size_t runs) { runs_.reserve(runs + 1); }
   bool empty() const { return runs_.empty(); }
+  // The runs added so far, and dropping those from the `first` on: what a
+  // walk added that a measured gap then replaces.
+  std::size_t runs() const { return runs_.size(); }
+  void drop_runs_from(std::size_t first) { runs_.resize(first); }
   void clear() {
     runs_.clear();
     cost_ = 0;
