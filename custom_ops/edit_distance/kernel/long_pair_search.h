@@ -391,8 +391,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   bool runs_on_below_bound = false;
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
-  // anchored bound, which costs about what a band of one or two words
-  // does: a distance above such a length difference often shows only late
+  // anchored bound, whose keys and chain cost about a quarter of what a
+  // band of one word does: a distance above such a length difference often shows only late
   // in the text, where the band runs on to its end and the exact band
   // follows; with the bound the search goes to that band at once. The
   // route also tightens the band's limit: a band of 16 words narrows only
@@ -436,9 +436,8 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
                          search.route(), runs_on_below_bound || !search.tries_below_upper(limit));
     runs_on_below_bound = false;
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
-    // The anchors cost a few operations an element, about what a band of
-    // one or two words does: a pass that the budget already pays for and
-    // that is exact saves them.
+    // The anchors cost about a quarter of what a band of one word does: a
+    // pass that the budget already pays for and that is exact saves them.
     if (!bounded && paid_exact_band(words + 1) == 0) {
       bounded = true;
       find_bound(search.words_needed());
