@@ -331,8 +331,8 @@ std::pmr::vector<Anchor> chained_anchors(const Unit* pattern, int pattern_length
 
 // The bytes that the chained anchors of `elements` elements in all take
 // under `shape`, when the windows sampled come to about their expected
-// share: the samples of both sides (twice that share reserved, 12 bytes
-// each), the key table (at most four slots of 16 bytes a pattern sample)
+// share: the samples of both sides (twice that share reserved, 8 bytes
+// each), the key table (at most four slots of 12 bytes a pattern sample)
 // and the candidates, anchors, chain and the chain without its detours (at
 // most 68 bytes a text sample), with room to spare. More samples only take
 // more.
@@ -529,9 +529,11 @@ struct AnchoredBound {
 // (few_edits_looked_for), while the steps that may take fit in
 // `gap_steps_left`; those it takes are counted in `work`. Failing that, a
 // gap of more than a block a side is walked along its own anchors under
-// kGapWindows, its own gaps paid for as here but not walked; failing
-// that, or for a narrower gap, `gap_distance(pattern_begin, pattern_size,
-// text_begin, text_size)` gives its exact distance; it is asked only for
+// kGapWindows, its own gaps paid for as here but not walked, and measured
+// as well where the walk paid for most of it (kMostlyRewrittenFifths);
+// failing that, or for a narrower gap, `gap_distance(pattern_begin,
+// pattern_size, text_begin, text_size)` gives its exact distance; it is
+// asked only for
 // gaps whose shorter side has at most kExactGapElements, and only while
 // the word steps such gaps take, at most blocks_of(shorter) x (1 +
 // (shorter > 64)) x longer steps each, which `gap_steps(shorter, longer)`
