@@ -30,8 +30,9 @@ using WindowKey = std::uint32_t;
 // window's content alone, both sides pick the same windows where they
 // agree. Keys of 32 bits leave room for the samples of a pattern of
 // millions of elements: they share their top bits, and the rest tell
-// apart the few tens of thousands of windows sampled, or a window two keys
-// share is taken as no anchor (anchored_bound.h), one fewer.
+// apart the few tens of thousands of windows sampled. The rare key that two
+// windows share is taken as no anchor (anchored_bound.h): one anchor
+// fewer, never a wrong one, as anchors are compared element by element.
 struct WindowShape {
   int shift;
   int sample_bits;
