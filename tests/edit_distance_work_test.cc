@@ -426,7 +426,9 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
   // with a bound of 241: its share at 2,048 is 80.3, half of it 40.2 and a
   // fifth of it 16.1. Random edits, 1,997 elements, cut at 384 with 67: its
   // share at 128 is 22.3, a fifth of it 4.5. Projected: 882 and 435, in
-  // whole words 895 and 447.
+  // whole words 895 and 447. The same cut in a text of 3,072 elements is
+  // at an eighth of it (projected 670, held to eight times the last
+  // limit's words: 511); in one of 3,073, just before.
   const Cut kCuts[] = {
       {127, 18000, 6144, 241, 2048, 40, 255, "below half its share"},
       {127, 18000, 6144, 241, 2048, 41, 895, "just over half its share"},
@@ -437,6 +439,8 @@ TEST(LongPairWork, TheNextLimitIsProjectedOnlyFromABoundThatGrewEvenly) {
       {63, 1997, 384, 67, 128, 26, 447, "3.7 above it, under a fifth of it"},
       {63, 1997, 384, 67, 128, 43, 447, "20.7 above it"},
       {63, 1997, 384, 67, 128, 44, 127, "21.7 above it"},
+      {63, 3072, 384, 67, 128, 26, 511, "cut at an eighth of the text"},
+      {63, 3073, 384, 67, 128, 26, 127, "cut just before an eighth of the text"},
   };
   for (const Cut& c : kCuts) {
     SCOPED_TRACE(c.why);

@@ -533,11 +533,10 @@ struct AnchoredBound {
 // as well where the walk paid for most of it (kMostlyRewrittenFifths);
 // failing that, or for a narrower gap, `gap_distance(pattern_begin,
 // pattern_size, text_begin, text_size)` gives its exact distance; it is
-// asked only for
-// gaps whose shorter side has at most kExactGapElements, and only while
-// the word steps such gaps take, at most blocks_of(shorter) x (1 +
-// (shorter > 64)) x longer steps each, which `gap_steps(shorter, longer)`
-// gives, fit in what is left. A narrower gap still unpaid for is walked
+// asked only for gaps whose shorter side has at most kExactGapElements,
+// and only while the word steps such gaps take, at most
+// blocks_of(shorter) x (1 + (shorter > 64)) x longer steps each, which
+// `gap_steps(shorter, longer)` gives, fit in what is left. A narrower gap still unpaid for is walked
 // along its own anchors too; what is still unpaid for then is paid for by
 // its longer side. The alignment itself is left in `route`, an empty one.
 template <typename Unit, typename GapDistance, typename GapSteps, typename Work = Uncounted>

@@ -392,9 +392,10 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   int words = diagonal_words_holding(search.excess(), 1);
   // A first band of kAnchorsFirstFromWords words or more comes after the
   // anchored bound, whose keys and chain cost about a quarter of what a
-  // band of one word does: a distance above such a length difference often shows only late
-  // in the text, where the band runs on to its end and the exact band
-  // follows; with the bound the search goes to that band at once. The
+  // band of one word does: a distance above such a length difference
+  // often shows only late in the text, where the band runs on to its end
+  // and the exact band follows; with the bound the search goes to that
+  // band at once. The
   // route also tightens the band's limit: a band of 16 words narrows only
   // once its limit nears the distance, and at its own, 1,023, keeps its
   // width. The gaps get the words that the band's failure would prove,

@@ -226,14 +226,10 @@ __attribute__((target("avx512bw,bmi"))) void avx512_side_samples(const Unit* uni
   int i = 0;
   for (; i + 16 <= length; i += 16) {
     const __m512i new_ones = avx512_mixes(units + i);
-    const __m512i new_twos =
-        add_neighbours<1, kShift>(new_ones, ones);
-    const __m512i new_fours =
-        add_neighbours<2, kShift>(new_twos, twos);
-    const __m512i new_eights =
-        add_neighbours<4, kShift>(new_fours, fours);
-    const __m512i new_sixteens =
-        add_neighbours<8, kShift>(new_eights, eights);
+    const __m512i new_twos = add_neighbours<1, kShift>(new_ones, ones);
+    const __m512i new_fours = add_neighbours<2, kShift>(new_twos, twos);
+    const __m512i new_eights = add_neighbours<4, kShift>(new_fours, fours);
+    const __m512i new_sixteens = add_neighbours<8, kShift>(new_eights, eights);
     if constexpr (kWindow == 32) {
       keys = _mm512_add_epi32(new_sixteens, _mm512_slli_epi32(sixteens, 16 * kShift));
     } else {
