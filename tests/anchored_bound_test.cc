@@ -294,8 +294,17 @@ void expect_every_point_bounds_the_distance(const std::string& original,
   }
 }
 
+template <typename Text>
+Text reversed(const Text& text) {
+  return Text(text.rbegin(), text.rend());
+}
+
 // A point off by one in its row, column or cost breaks the above somewhere
-// over these shapes.
+// over these shapes; and so does a mirrored route (the same alignment read
+// from the end, in the matrix of both sides reversed) that took a point's
+// cost from before the run that holds it, or a diagonal route's segment
+// as free: unrelated texts have no window in common, and their route is
+// the diagonal, which pays within its segments.
 TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
   sorvane_test::RandomShapes<std::string> shapes(41, {'a', 26});
   std::mt19937 sizes(41);
@@ -310,8 +319,50 @@ TEST(FinishingRoute, EveryPointBoundsTheDistanceFromEveryCell) {
     if (route.empty()) continue;
     ++routes;
     expect_every_point_bounds_the_distance(pair.original, pair.edited, route, bound);
+    route.mirror();
+    expect_every_point_bounds_the_distance(reversed(pair.original), reversed(pair.edited),
+                                           route, bound);
   }
   EXPECT_GT(routes, 30);
+  std::mt19937 random(42);
+  for (int c = 0; c < 5; ++c) {
+    const std::string original = random_text<std::string>(random, 200, 'a', 4);
+    const std::string edited = random_text<std::string>(random, 230, 'e', 4);
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    const kernel::AnchoredBound bound = anchored(original, edited, route);
+    ASSERT_EQ(bound.unmeasured, bound.bound);
+    route.mirror();
+    expect_every_point_bounds_the_distance(reversed(original), reversed(edited), route, bound);
+  }
+}
+
+// Whether a route pays most of its cost late, from where its edits lie:
+// substitutions bunched in one tenth of a text, or spread over two.
+TEST(FinishingRoute, PaysMostOfItsCostLateWhereItsEditsLieLate) {
+  struct Case {
+    std::vector<std::pair<int, int>> bunches;  // first element, elements
+    bool late;
+  };
+  const Case cases[] = {
+      {{{100, 300}}, false},
+      {{{2600, 300}}, true},
+      {{{1300, 300}}, false},
+      {{{1600, 300}}, true},
+      {{{100, 300}, {2600, 200}}, false},
+      {{{100, 200}, {2600, 300}}, true},
+  };
+  std::mt19937 random(7);
+  const std::string original = random_text<std::string>(random, 3000, 'a', 26);
+  for (const Case& c : cases) {
+    std::string edited = original;
+    for (const auto& [first, elements] : c.bunches) {
+      for (int i = first; i < first + elements; i += 3) edited[static_cast<std::size_t>(i)] = 'Z';
+    }
+    kernel::FinishingRoute route(*std::pmr::new_delete_resource());
+    anchored(original, edited, route);
+    ASSERT_FALSE(route.empty());
+    EXPECT_EQ(route.costs_mostly_late(), c.late) << "bunch from " << c.bunches[0].first;
+  }
 }
 
 // A gap whose walk crossed a passage mostly rewritten is measured too, and

@@ -331,6 +331,88 @@ TEST(LongPairWork, AFirstBandFarBelowTheAnchoredBoundRunsOnToItsEnd) {
   }
 }
 
+// Hunks bunched in one tenth of a text: a pair, and the same pair with
+// both sides reversed, which has its hunks in the other tenth. A pass that
+// narrows keeps its width until the edits it meets have used up its
+// slack, so read from the start, the pair with late hunks would keep the
+// width of its distance's band over nine tenths of the text. Its anchored
+// bound's route shows where the cost lies, and the passes after it read
+// both sides from their end. So each of the two takes at most a fifth more
+// steps than the other, beside the first band of one word, which reads the
+// pair from its start before any key is made, meets late hunks only at its
+// end and runs on to it (n steps); and the pair with late hunks takes
+// fewer steps than one pass at its distance read from the start.
+struct BunchedHunks {
+  int length;
+  int hunks;
+  int most_hunk;
+};
+
+const BunchedHunks kBunchedHunks[] = {
+    {6000, 20, 12}, {20000, 40, 20}, {20000, 120, 8}, {60000, 60, 30},
+};
+
+constexpr double kMostOverTheReversedPair = 1.2;
+
+// `text` with `hunks` hunks, each a deletion and an insertion of 1 to
+// `most_hunk` elements, in its last tenth.
+template <typename Text>
+Text with_late_hunks(const Text& text, const BunchedHunks& c, int first, int kinds,
+                     std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Text edited = text;
+  const int tenth = c.length / 10;
+  for (int h = 0; h < c.hunks; ++h) {
+    const int at = c.length - tenth + static_cast<int>(random() % static_cast<unsigned>(tenth));
+    const int deleted = 1 + static_cast<int>(random() % static_cast<unsigned>(c.most_hunk));
+    const int inserted = 1 + static_cast<int>(random() % static_cast<unsigned>(c.most_hunk));
+    edited.erase(std::min<std::size_t>(at, edited.size()), deleted);
+    edited.insert(std::min<std::size_t>(at, edited.size()),
+                  random_text<Text>(inserted, first, kinds, random()));
+  }
+  edited.front() = static_cast<typename Text::value_type>(first + kinds);
+  edited.back() = static_cast<typename Text::value_type>(first + kinds);
+  return edited;
+}
+
+template <typename Text>
+void expect_late_hunks_read_from_the_end(int first, int kinds, const char* kind) {
+  sorvane_test::WholeMatrixDistance oracle;
+  for (const BunchedHunks& c : kBunchedHunks) {
+    const Text text = random_text<Text>(c.length, first, kinds, 7);
+    const Text late = with_late_hunks(text, c, first, kinds, 8);
+    const Text reversed_text(text.rbegin(), text.rend());
+    const Text early(late.rbegin(), late.rend());
+    SCOPED_TRACE(std::string(kind) + ", " + std::to_string(c.length) + " elements, " +
+                 std::to_string(c.hunks) + " hunks of up to " + std::to_string(c.most_hunk));
+    std::int64_t late_steps = 0;
+    const int distance = kernel::sequence_distance(text, late, kernel::StepCount{&late_steps});
+    ASSERT_EQ(distance, oracle_distance(oracle, text, late, 2 * c.hunks * c.most_hunk + 2));
+    std::int64_t early_steps = 0;
+    ASSERT_EQ(kernel::sequence_distance(reversed_text, early, kernel::StepCount{&early_steps}),
+              distance);
+    std::int64_t pass_steps = 0;
+    using View = std::basic_string_view<typename Text::value_type>;
+    sorvane_test::one_pass_at_distance(View(text), View(late), distance,
+                                       kernel::StepCount{&pass_steps});
+    const int n = cut_sides(text, late).text;
+    EXPECT_LE(static_cast<double>(late_steps), kMostOverTheReversedPair * early_steps + n)
+        << "distance " << distance;
+    EXPECT_LE(static_cast<double>(early_steps), kMostOverTheReversedPair * late_steps)
+        << "distance " << distance;
+    EXPECT_LT(late_steps, pass_steps) << "distance " << distance;
+    std::printf("%s, %d elements, %d hunks: distance %d, steps %lld late, %lld early, %lld "
+                "one pass at it from the start\n",
+                kind, c.length, c.hunks, distance, static_cast<long long>(late_steps),
+                static_cast<long long>(early_steps), static_cast<long long>(pass_steps));
+  }
+}
+
+TEST(LongPairWork, HunksBunchedLateAreReadFromTheEnd) {
+  expect_late_hunks_read_from_the_end<std::string>('a', 26, "letters");
+  expect_late_hunks_read_from_the_end<std::u16string>(0x4e00, 20000, "ideographs");
+}
+
 // A periodic text with a block moved within its first half: no window is
 // found once, so the search has no anchored route, and a pair's cost
 // hangs on how the band of two words, cut off a third or more into the

@@ -264,8 +264,10 @@ std::int64_t diagonal_route(const Unit* pattern, int pattern_length, const Unit*
   std::int64_t cost = 0;
   for (int from = 0; from < paired; from += kRowsPerSegment) {
     const int length = std::min(kRowsPerSegment, paired - from);
-    route.add_run(from, from, length, cost);
-    for (int i = from; i < from + length; ++i) cost += pattern[i] != text[i] ? 1 : 0;
+    std::int64_t mismatches = 0;
+    for (int i = from; i < from + length; ++i) mismatches += pattern[i] != text[i] ? 1 : 0;
+    route.add_run(from, from, length, cost, mismatches);
+    cost += mismatches;
   }
   route.add_run(paired, paired, 0, cost);
   cost += std::max(pattern_length, text_length) - paired;

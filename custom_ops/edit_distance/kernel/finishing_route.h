@@ -32,15 +32,17 @@ class FinishingRoute {
 
   // Adds the next run of `length` columns from cell (row, column), reached
   // at a cost of `cost_before` along the route, along which the route goes
-  // down the diagonal: its cost from a point of the run is taken as from
-  // the run's start, the true one when the run's elements are equal.
-  void add_run(int row, int column, int length, std::int64_t cost_before) {
-    runs_.push_back({row, column, length, cost_before});
+  // down the diagonal and pays `cost_within` (none where the run's elements
+  // are equal): its cost from a point of the run is taken as from the
+  // run's start, the true one when the run's elements are equal.
+  void add_run(int row, int column, int length, std::int64_t cost_before,
+               std::int64_t cost_within = 0) {
+    runs_.push_back({row, column, length, cost_before, cost_within});
   }
   // Ends the route at cell (rows, columns), the matrix's last, reached at a
   // cost of `cost`, the route's whole cost.
   void end(int rows, int columns, std::int64_t cost) {
-    runs_.push_back({rows, columns, 0, cost});
+    runs_.push_back({rows, columns, 0, cost, 0});
     cost_ = cost;
   }
 
@@ -56,6 +58,45 @@ class FinishingRoute {
     cost_ = 0;
   }
   std::int64_t cost() const { return cost_; }
+
+  // Whether the route pays most of its cost late: whether the mean column
+  // of what it pays, each unit of cost at the middle of the gap or run
+  // that pays it, lies past the middle of the text. A pass that narrows
+  // keeps its width until the edits it meets have used up its slack, so
+  // such a pair costs less read from its end (mirror). An ended route.
+  bool costs_mostly_late() const {
+    const Run& last = runs_.back();
+    double weighted = 0;
+    std::int64_t paid = 0;
+    double column = 0;
+    for (const Run& run : runs_) {
+      weighted += static_cast<double>(run.cost_before - paid) * (column + run.column) / 2 +
+                  static_cast<double>(run.cost_within) * (run.column + run.length / 2.0);
+      paid = run.cost_before + run.cost_within;
+      column = static_cast<double>(run.column) + run.length;
+    }
+    return 2 * weighted > static_cast<double>(cost_) * last.column;
+  }
+
+  // Makes this ended route the same alignment read from the last cell of
+  // the matrix back, in the matrix of both sides reversed: the cell (i, j)
+  // becomes (rows - i, columns - j). What it costs from a point on is
+  // what it cost up to that point: the cost before the run that holds it,
+  // and the whole run's, which is what the route paid by the point at
+  // most.
+  void mirror() {
+    const Run last = runs_.back();
+    std::reverse(runs_.begin(), runs_.end());
+    for (Run& run : runs_) {
+      const std::int64_t cost_after = run.cost_before + run.cost_within;
+      run.row = last.row - run.row - run.length;
+      run.column = last.column - run.column - run.length;
+      run.cost_before = cost_ - cost_after;
+    }
+    // The old start is the new end; the old end, now first, starts at
+    // (0, 0) at no cost.
+    runs_.push_back({last.row, last.column, 0, cost_, 0});
+  }
 
   // The route's points nearest `column`: the point in it where a run crosses
   // the column, else the end of the run before and the start of the run
@@ -101,6 +142,7 @@ class FinishingRoute {
     int column;
     int length;
     std::int64_t cost_before;
+    std::int64_t cost_within;
   };
   std::pmr::vector<Run> runs_;
   std::int64_t cost_ = 0;

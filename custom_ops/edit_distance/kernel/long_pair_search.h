@@ -310,6 +310,15 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
   return bottoms - tops + columns;
 }
 
+// The sides that the passes read: the pair as given, or both reversed
+// (reversed_sides.h) once the anchored bound's route has shown that it
+// pays most of its cost late (FinishingRoute::costs_mostly_late).
+template <typename Unit>
+struct PassSides {
+  const Unit* pattern;
+  const Unit* text;
+};
+
 // Bands of 1 to kWidestDiagonalBand words, from the narrowest that holds
 // the length difference: the distance, or -1 when they did not settle it,
 // and `search` then holds where the passes over blocks start. A band of
@@ -322,8 +331,9 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // half again of its limit, to the exact pass or the try that lets the
 // budget pay for it, and otherwise, kept, is no try where the bound is
 // at least kFirstBandRunsOnBelow times its limit; else once the
-// first band has failed, unless the bound that band left is exact in a
-// band the budget pays for already.
+// first band has failed, with no gap measured where the bound that band
+// left is exact in a band the budget pays for already. It returns the
+// sides that the passes after it read.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
 // try whose failure would let the budget pay for it, which stops where it
@@ -336,8 +346,8 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
 // band holds, at less than two thirds of its width, is left to the passes
 // over blocks.
 template <typename Unit, typename Work, typename FindBound>
-int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_length,
-                   const Unit* text, int text_length, Work work, FindBound find_bound) {
+int diagonal_tries(LongPairSearch& search, PassSides<Unit> sides, int pattern_length,
+                   int text_length, Work work, FindBound find_bound) {
   const int blocks = blocks_of(pattern_length);
   const auto worth_trying = [blocks](int words) {
     return words <= kWidestDiagonalBand &&
@@ -415,7 +425,7 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
   // bound does, at a quarter of the exact pass's cost at most.
   if (words >= kAnchorsFirstFromWords) {
     bounded = true;
-    find_bound(words + 1);
+    sides = find_bound(words + 1);
     if (const int exact = paid_exact_band(words)) {
       words = exact;
     } else if (search.aims_at_upper() &&
@@ -433,15 +443,19 @@ int diagonal_tries(LongPairSearch& search, const Unit* pattern, int pattern_leng
         std::min<std::int64_t>(diagonal_band_limit(words), search.upper()));
     std::int64_t steps = 0;
     const BandOutcome outcome =
-        diagonal_band_of(words, pattern, pattern_length, text, text_length, limit, work, steps,
+        diagonal_band_of(words, sides.pattern, pattern_length, sides.text, text_length, limit,
+                         work, steps,
                          search.route(), runs_on_below_bound || !search.tries_below_upper(limit));
     runs_on_below_bound = false;
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
-    // The anchors cost about a quarter of what a band of one word does: a
-    // pass that the budget already pays for and that is exact saves them.
-    if (!bounded && paid_exact_band(words + 1) == 0) {
+    // The anchors cost about a quarter of what a band of one word does.
+    // Where the failed band's own bound is exact in a band the budget pays
+    // for already, no gap is measured: the route, rough then, still
+    // tightens that band and shows whether it costs less read from the end
+    // (slice_distance).
+    if (!bounded) {
       bounded = true;
-      find_bound(search.words_needed());
+      sides = find_bound(paid_exact_band(words + 1) == 0 ? search.words_needed() : 0);
     }
     if (search.aims_at_upper()) {
       words = aimed_band(words + 1);

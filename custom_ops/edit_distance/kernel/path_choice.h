@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
+#include <optional>
 #include <type_traits>
 
 #include "custom_ops/edit_distance/kernel/anchored_bound.h"
@@ -12,6 +13,7 @@
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/long_pair_search.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/reversed_sides.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/kernel/single_word_paths.h"
 #include "custom_ops/edit_distance/kernel/step_count.h"
@@ -72,6 +74,9 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work wo
 template <typename Slice, typename Work = Uncounted>
 int slice_distance(const Slice& pattern, const Slice& text, Work work = {});
 template <typename Slice, typename Work = Uncounted>
+int distance_by_kind(const Slice& pattern, const Slice& text, LongPairSearch& search,
+                     Work work = {});
+template <typename Slice, typename Work = Uncounted>
 [[gnu::always_inline]] inline int byte_distance(const Slice& pattern, const Slice& text,
                                                 LongPairSearch& search, Work work = {});
 template <typename Slice, typename Work = Uncounted>
@@ -114,7 +119,11 @@ int sides_distance(const SequenceSlice<T>& a, const SequenceSlice<T>& b, Work wo
 // elements is not longer than the text. Long sides of bytes or 16-bit
 // units first try the diagonal bands (diagonal_tries), which need no table
 // of the pattern; when they do not settle the distance, the passes over
-// blocks go on from what they proved (LongPairSearch).
+// blocks go on from what they proved (LongPairSearch). Where the anchored
+// bound's route pays most of its cost late, the passes after it read both
+// sides reversed (ReversedSides): a pass that narrows keeps its width until
+// the edits it meets have used up its slack, so it costs least where it
+// meets them first.
 template <typename Slice, typename Work>
 int slice_distance(const Slice& pattern, const Slice& text, Work work) {
   using Element = typename Slice::Element;
@@ -124,14 +133,31 @@ int slice_distance(const Slice& pattern, const Slice& text, Work work) {
   FinishingRoute route(memory::row_memory());
   if constexpr (kMatchesWindows<Element>) {
     if (pattern.size() > kDiagonalBandFrom) {
+      std::optional<ReversedSides<Slice>> reversed;
       const auto find_bound = [&](std::int64_t gap_words) {
         bound_by_anchors(pattern, text, search, route, gap_words, work);
+        if (route.empty() || !route.costs_mostly_late()) {
+          return PassSides<Element>{&pattern[0], &text[0]};
+        }
+        reversed.emplace(pattern, text);
+        route.mirror();
+        return PassSides<Element>{&reversed->pattern()[0], &reversed->text()[0]};
       };
-      const int distance = diagonal_tries(search, &pattern[0], pattern.size(), &text[0],
-                                          text.size(), work, find_bound);
+      const int distance = diagonal_tries(search, PassSides<Element>{&pattern[0], &text[0]},
+                                          pattern.size(), text.size(), work, find_bound);
       if (distance >= 0) return distance;
+      if (reversed) return distance_by_kind(reversed->pattern(), reversed->text(), search, work);
     }
   }
+  return distance_by_kind(pattern, text, search, work);
+}
+
+// The distance by the paths each kind of element has, from where `search`
+// left off.
+template <typename Slice, typename Work>
+int distance_by_kind(const Slice& pattern, const Slice& text, LongPairSearch& search,
+                     Work work) {
+  using Element = typename Slice::Element;
   if constexpr (std::is_integral_v<Element> && sizeof(Element) == 1) {
     return byte_distance(pattern, text, search, work);
   } else if constexpr (std::is_integral_v<Element>) {

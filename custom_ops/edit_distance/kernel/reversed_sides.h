@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+#include <type_traits>
+
+#include "custom_ops/edit_distance/kernel/padded_units.h"
+#include "custom_ops/edit_distance/kernel/sequence_slice.h"
+#include "custom_ops/edit_distance/memory/row_memory.h"
+
+// Both sides of a pair, each read from its last element back: copies in
+// one block of row memory, followed each by PaddedUnits' padding. The
+// distance of the reversed sides is the pair's, and an alignment of the
+// pair is one of them read backwards (FinishingRoute::mirror), so the
+// search may go on over them from what it has proven of the pair.
+namespace qorv::functor::kernel {
+
+// The sequence type that views a reversed copy: decoded units stay
+// PaddedUnits, which the same code then serves; other sides are viewed
+// as strings of their elements.
+template <typename Sequence, typename Element>
+using ReversedView = std::conditional_t<std::is_same_v<Sequence, PaddedUnits>, PaddedUnits,
+                                        std::basic_string_view<Element>>;
+
+template <typename Slice>
+class ReversedSides {
+ public:
+  using Element = typename Slice::Element;
+  using View = ReversedView<typename Slice::Sequence, Element>;
+
+  ReversedSides(const Slice& pattern, const Slice& text)
+      : block_(sizeof(Element) *
+                   (static_cast<std::size_t>(pattern.size()) + text.size() + 2 * kPadding),
+               alignof(Element)),
+        pattern_(copy_reversed(pattern, first())),
+        text_(copy_reversed(text, first() + pattern.size() + kPadding)) {}
+
+  ReversedSides(const ReversedSides&) = delete;
+  ReversedSides& operator=(const ReversedSides&) = delete;
+
+  SequenceSlice<View> pattern() const { return {pattern_, 0, static_cast<int>(pattern_.size())}; }
+  SequenceSlice<View> text() const { return {text_, 0, static_cast<int>(text_.size())}; }
+
+ private:
+  static constexpr int kPadding = PaddedUnits::kPaddingUnits;
+
+  Element* first() const { return static_cast<Element*>(block_.get()); }
+
+  static View copy_reversed(const Slice& side, Element* to) {
+    const Element* const from = &side[0];
+    std::reverse_copy(from, from + side.size(), to);
+    std::fill(to + side.size(), to + side.size() + kPadding, Element{});
+    return View(to, static_cast<std::size_t>(side.size()));
+  }
+
+  memory::RowBlock block_;
+  View pattern_;
+  View text_;
+};
+
+}  // namespace qorv::functor::kernel
