@@ -444,8 +444,8 @@ int diagonal_tries(LongPairSearch& search, PassSides<Unit> sides, int pattern_le
     std::int64_t steps = 0;
     const BandOutcome outcome =
         diagonal_band_of(words, sides.pattern, pattern_length, sides.text, text_length, limit,
-                         work, steps,
-                         search.route(), runs_on_below_bound || !search.tries_below_upper(limit));
+                         work, steps, search.route(),
+                         runs_on_below_bound || !search.tries_below_upper(limit));
     runs_on_below_bound = false;
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
     // The anchors cost about a quarter of what a band of one word does.

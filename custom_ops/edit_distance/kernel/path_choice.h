@@ -34,8 +34,9 @@
 //   slice_distance      long patterns of bytes or 16-bit units try the
 //                       diagonal bands first (long_pair_search.h), with the
 //                       anchored bound once the first has failed
-//                       (bound_by_anchors), then the elements' kind
-//                       chooses:
+//                       (bound_by_anchors), after which the passes may read
+//                       both sides reversed (ReversedSides);
+//   distance_by_kind    then the elements' kind chooses:
 //   byte_distance       byte tables for one word, byte ids for blocks;
 //   unit_distance       unit compares or unit tables for one word, the
 //                       byte paths where every unit is below 256, a table
