@@ -799,6 +799,39 @@ TEST(LongPairWork, ADiagonalBandThatNarrowsCountsTheWordsItSteps) {
   EXPECT_LE(counted, kWords * static_cast<std::int64_t>(text.size()) / 2);
 }
 
+// A band narrows to the fewest words that hold what its alignments may
+// still reach, wherever the word boundaries fall: 500 foreign elements
+// inserted in the first 1,000 and 500 deleted in the last 1,000, or the
+// other way round, leave the alignment 500 diagonals above or below the
+// last column's for most of the text. Either way that span needs 8 words
+// of the band of 16 at limit 1,000; with its top row held to a word
+// boundary, the alignment below would need 9, which only 16 have.
+TEST(LongPairWork, ADiagonalBandNarrowsToTheWordsItsAlignmentSpansEitherWay) {
+  constexpr int kLength = 16384;
+  constexpr int kMoved = 500;
+  const std::string base = random_text<std::string>(kLength, 'a', 26, 9);
+  std::string inserted_first;
+  std::string deleted_first;
+  for (int i = 0; i < kLength; ++i) {
+    const bool early = i < 2 * kMoved && i % 2 == 0;
+    const bool late = i >= kLength - 2 * kMoved && i % 2 == 0;
+    if (early) inserted_first.push_back('Z');
+    if (!late) inserted_first.push_back(base[static_cast<std::size_t>(i)]);
+    if (!early) deleted_first.push_back(base[static_cast<std::size_t>(i)]);
+    if (late) deleted_first.push_back('Z');
+  }
+  for (const std::string* text : {&inserted_first, &deleted_first}) {
+    SCOPED_TRACE(text == &inserted_first ? "inserted first" : "deleted first");
+    std::int64_t counted = 0;
+    std::int64_t charged = 0;
+    const kernel::BandOutcome outcome = kernel::diagonal_band_of(
+        kernel::kWidestDiagonalBand, base.data(), kLength, text->data(),
+        static_cast<int>(text->size()), 2 * kMoved, kernel::StepCount{&counted}, charged);
+    EXPECT_EQ(outcome.distance, 2 * kMoved);
+    EXPECT_LE(counted, 9 * static_cast<std::int64_t>(kLength));
+  }
+}
+
 // The search charges a pass over blocks what block_pass_steps gives: the
 // steps of a pass that does not narrow, which a text equal to the pattern
 // but for its added end never makes give up, and at least those of one

@@ -298,8 +298,9 @@ inline int diagonal_width_of_at_least(int words) {
 // pattern_length <= text_length, text_length - pattern_length <= limit <=
 // diagonal_band_limit(kWords); the outcome as banded_block_distance's:
 // exact when the distance is at most `limit`. Cut off, its distance is the
-// cut-off bound that passed the limit. `window(at, element)` gives the
-// match vector of the 64 pattern elements from `at` (window_match.h).
+// cut-off bound that passed the limit, or the limit plus one once the pass
+// has narrowed. `window(at, element)` gives the match vector of the 64
+// pattern elements from `at` (window_match.h).
 //
 // With `resume.route`, at each cut-off test the limit falls to the least
 // bound the route gives through the band's rows, once that is below it,
@@ -415,35 +416,57 @@ template <int kWords, typename Unit, typename Window>
       // upper bound it gives (blocks_detail::runs_to_the_end_from).
       if (!resume.runs_on_past_its_limit ||
           !blocks_detail::runs_to_the_end_from(element, text_length)) {
-        return {static_cast<int>(std::min<std::int64_t>(reach.bound, INT_MAX)),
-                element, samples.at_half_of(element)};
+        // Once narrowed, the band's rows beyond what an alignment within
+        // the limit reaches are upper bounds that grow faster than the
+        // distance, so the least of them says only that it passed the
+        // limit.
+        const std::int64_t passed = resumed ? limit + 1 : reach.bound;
+        return {static_cast<int>(std::min<std::int64_t>(passed, INT_MAX)), element,
+                samples.at_half_of(element)};
       }
       may_cut = false;
       continue;
     }
     if (!may_narrow) continue;
-    // A band of `words` words from word `first` on holds bits 64 x first - 1
-    // (its top row) to 64 x (first + words) - 1, the last of which is the
-    // row entering it, whose value is only an upper bound: the bits within
-    // reach must lie above that one.
-    const int first_needed = (reach.lowest_bit + 1) / 64;
-    const int words_to_last = (reach.highest_bit + 2 + 63) / 64;
-    if (words_to_last > kWords) continue;
-    const int words =
-        diagonal_width_of_at_least(std::max(words_to_last - first_needed, 1));
+    // A band of `words` words whose top row is bit `from` - 1 holds bits
+    // `from` - 1 to `from` + 64 x words - 1, the last of which is the row
+    // entering it, whose value is only an upper bound: the bits within
+    // reach must lie from its top row down to above that one. Its top row
+    // may be any bit, so that the words an alignment needs do not hang on
+    // where the word boundaries fall: read from either end, a pair whose
+    // alignment runs 500 diagonals off the last column's narrows to 8
+    // words, not to 9, which only the band of 16 has.
+    if (reach.highest_bit + 1 >= kRows) continue;
+    const int words = diagonal_width_of_at_least(
+        std::max((reach.highest_bit - reach.lowest_bit + 64) / 64, 1));
     if (words >= kWords) continue;
-    const int first = std::min(first_needed, kWords - words);
+    const int from = std::min(reach.lowest_bit + 1, 64 * (kWords - words));
     std::int64_t top = top_value(element);
-    for (int w = 0; w < first; ++w) {
+    const int whole = from / 64;
+    const int shift = from % 64;
+    for (int w = 0; w < whole; ++w) {
       top += count_difference(state.plus[w], state.minus[w]);
     }
+    if (shift > 0) {
+      const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+      top += count_difference(state.plus[whole] & below, state.minus[whole] & below);
+    }
+    // The words from bit `from` on; those of the last word to come from
+    // beyond the band are never read, as `from` + 64 x words <= kRows.
+    const auto shifted = [whole, shift](const Words& bits, int w) {
+      const std::uint64_t low = bits[static_cast<std::size_t>(whole + w)];
+      if (shift == 0) return low;
+      const std::uint64_t high =
+          whole + w + 1 < kWords ? bits[static_cast<std::size_t>(whole + w + 1)] : 0;
+      return (low >> shift) | (high << (64 - shift));
+    };
     for (int w = 0; w < words; ++w) {
-      resume.plus[static_cast<std::size_t>(w)] = state.plus[first + w];
-      resume.minus[static_cast<std::size_t>(w)] = state.minus[first + w];
+      resume.plus[static_cast<std::size_t>(w)] = shifted(state.plus, w);
+      resume.minus[static_cast<std::size_t>(w)] = shifted(state.minus, w);
     }
     resume.words = words;
     resume.column = element;
-    resume.reach_up = reach_up - 64 * first;
+    resume.reach_up = reach_up - from;
     resume.top_value = top;
     resume.samples = samples;
     resume.may_cut = may_cut;
