@@ -58,7 +58,8 @@ struct BandOutcome {
   // was left; 0 when it ran to its end.
   int cut_at_column;
   // For a pass cut off, its bound at or before half of cut_at_column, when
-  // it took one there (HalfwaySamples).
+  // it took one there (HalfwaySamples); for a diagonal band that ran to its
+  // end, at or before half of the text.
   BoundSample halfway = {};
 };
 

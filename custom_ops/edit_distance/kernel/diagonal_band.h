@@ -482,7 +482,8 @@ template <int kWords, typename Unit, typename Window>
     distance += count_difference(state.plus[w] & above_last[w],
                                  state.minus[w] & above_last[w]);
   }
-  return {static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)), 0};
+  return {static_cast<int>(std::min<std::int64_t>(distance, INT_MAX)), 0,
+          samples.at_half_of(text_length)};
 }
 
 // The builds of the band for each processor, each a function of the same

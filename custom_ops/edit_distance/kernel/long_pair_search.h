@@ -310,6 +310,18 @@ inline std::int64_t block_pass_steps(int pattern_length, int text_length, std::i
   return bottoms - tops + columns;
 }
 
+// Whether a band that ran to its end found most of its bound late: after
+// its sample at or before half of the text, more than twice the cost per
+// column than before it. A pass that narrows may cost such a pair less
+// read from its end (slice_distance), as the anchored bound's route tells;
+// a pair whose cost is spread evenly is spared the keys.
+inline bool grew_mostly_late(const BandOutcome& outcome, int text_length) {
+  const BoundSample& half = outcome.halfway;
+  return outcome.cut_at_column == 0 && half.column > 0 &&
+         (outcome.distance - half.bound) * half.column >
+             2 * half.bound * (std::int64_t{text_length} - half.column);
+}
+
 // The sides that the passes read: the pair as given, or both reversed
 // (reversed_sides.h) once the anchored bound's route has shown that it
 // pays most of its cost late (FinishingRoute::costs_mostly_late).
@@ -331,9 +343,10 @@ struct PassSides {
 // half again of its limit, to the exact pass or the try that lets the
 // budget pay for it, and otherwise, kept, is no try where the bound is
 // at least kFirstBandRunsOnBelow times its limit; else once the
-// first band has failed, with no gap measured where the bound that band
-// left is exact in a band the budget pays for already. It returns the
-// sides that the passes after it read.
+// first band has failed, unless the bound that band left is exact in a
+// band the budget pays for already and that band's bound did not grow
+// mostly late (then with no gap measured). It returns the sides that the
+// passes after it read.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
 // try whose failure would let the budget pay for it, which stops where it
@@ -448,14 +461,17 @@ int diagonal_tries(LongPairSearch& search, PassSides<Unit> sides, int pattern_le
                          runs_on_below_bound || !search.tries_below_upper(limit));
     runs_on_below_bound = false;
     if (search.settled_by(outcome, limit, steps)) return outcome.distance;
-    // The anchors cost about a quarter of what a band of one word does.
-    // Where the failed band's own bound is exact in a band the budget pays
-    // for already, no gap is measured: the route, rough then, still
-    // tightens that band and shows whether it costs less read from the end
-    // (slice_distance).
-    if (!bounded) {
+    // The anchors cost about a quarter of what a band of one word does: a
+    // pass that the budget already pays for and that is exact saves them,
+    // unless the failed band's bound grew mostly late. Then they are found
+    // with no gap measured: their route, rough, tightens that pass, and
+    // tells whether it costs less read from the end.
+    if (!bounded && paid_exact_band(words + 1) == 0) {
       bounded = true;
-      sides = find_bound(paid_exact_band(words + 1) == 0 ? search.words_needed() : 0);
+      sides = find_bound(search.words_needed());
+    } else if (!bounded && grew_mostly_late(outcome, text_length)) {
+      bounded = true;
+      sides = find_bound(0);
     }
     if (search.aims_at_upper()) {
       words = aimed_band(words + 1);
