@@ -21,6 +21,7 @@
 #include "custom_ops/edit_distance/kernel/diagonal_band.h"
 #include "custom_ops/edit_distance/kernel/padded_units.h"
 #include "custom_ops/edit_distance/kernel/pattern_ids.h"
+#include "custom_ops/edit_distance/kernel/reversed_sides.h"
 #include "custom_ops/edit_distance/kernel/sequence_slice.h"
 #include "custom_ops/edit_distance/sequence_edit_distance.h"
 #include "custom_ops/edit_distance/utf8/utf8_decode.h"
@@ -520,6 +521,44 @@ void expect_try_stops_where_the_pass_ran_on(const qorv::functor::kernel::BandOut
   ASSERT_GT(tried.distance, limit) << where;
   ASSERT_GE(2 * tried.cut_at_column, text_length) << where;
   ++stopped;
+}
+
+// Both sides reversed, each followed by its padding of zeros, at every
+// length around the eight bytes that the copy moves at a time, for bytes
+// and for decoded units.
+template <typename Sequence, typename Text>
+void expect_sides_reversed(const Text& a, const Text& b) {
+  namespace kernel = qorv::functor::kernel;
+  using Slice = kernel::SequenceSlice<Sequence>;
+  const Sequence a_sequence(a.data(), a.size());
+  const Sequence b_sequence(b.data(), b.size());
+  const kernel::ReversedSides<Slice> reversed(Slice(a_sequence, 0, static_cast<int>(a.size())),
+                                              Slice(b_sequence, 0, static_cast<int>(b.size())));
+  const auto expect_reversed = [](const auto& slice, const Text& side) {
+    ASSERT_EQ(slice.size(), static_cast<int>(side.size()));
+    for (int i = 0; i < slice.size(); ++i) {
+      ASSERT_EQ(slice[i], side[side.size() - 1 - static_cast<std::size_t>(i)]) << i;
+    }
+    for (int i = 0; i < kernel::PaddedUnits::kPaddingUnits; ++i) {
+      ASSERT_EQ((&slice[0])[slice.size() + i], 0) << "padding " << i;
+    }
+  };
+  expect_reversed(reversed.pattern(), a);
+  expect_reversed(reversed.text(), b);
+}
+
+TEST(ReversedSides, HoldBothSidesReversedAndPadded) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    std::string bytes;
+    std::u16string units;
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes.push_back(static_cast<char>('a' + i % 26));
+      units.push_back(static_cast<char16_t>(0x4e00 + 257 * i));
+    }
+    expect_sides_reversed<std::string_view>(bytes, bytes.substr(0, length / 2 + 1));
+    expect_sides_reversed<qorv::functor::kernel::PaddedUnits>(units, units.substr(length / 3));
+  }
 }
 
 TEST(BlockKernel, BandedResultIsAnUpperBoundAndExactWithinTheLimit) {
