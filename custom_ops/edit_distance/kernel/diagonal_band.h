@@ -298,8 +298,8 @@ inline int diagonal_width_of_at_least(int words) {
 // pattern_length <= text_length, text_length - pattern_length <= limit <=
 // diagonal_band_limit(kWords); the outcome as banded_block_distance's:
 // exact when the distance is at most `limit`. Cut off, its distance is the
-// cut-off bound that passed the limit, or the limit plus one once the pass
-// has narrowed. `window(at, element)` gives the match vector of the 64
+// cut-off bound that passed the limit, at most twice the limit plus one
+// once the pass has narrowed. `window(at, element)` gives the match vector of the 64
 // pattern elements from `at` (window_match.h).
 //
 // With `resume.route`, at each cut-off test the limit falls to the least
@@ -418,9 +418,14 @@ template <int kWords, typename Unit, typename Window>
           !blocks_detail::runs_to_the_end_from(element, text_length)) {
         // Once narrowed, the band's rows beyond what an alignment within
         // the limit reaches are upper bounds that grow faster than the
-        // distance, so the least of them says only that it passed the
-        // limit.
-        const std::int64_t passed = resumed ? limit + 1 : reach.bound;
+        // distance: the least of them is taken at most as far as the
+        // doubling of the limit reaches, which the next limit is anyway,
+        // so that it cannot send the projection of the next limit past it
+        // alone (a periodic text whose band narrowed to one word past the
+        // diagonals that later cost less).
+        const std::int64_t passed =
+            resumed ? std::min<std::int64_t>(reach.bound, 2 * std::int64_t{limit} + 1)
+                    : reach.bound;
         return {static_cast<int>(std::min<std::int64_t>(passed, INT_MAX)), element,
                 samples.at_half_of(element)};
       }
