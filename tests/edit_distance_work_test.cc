@@ -587,8 +587,10 @@ const ShapeCases kShapeCases[] = {
     // distance.
     {sorvane_test::ShapeKind::kFrontFifthSubstitutions, 20, 24000, 2},
     // Its distance is a third of the text at most: shorter texts keep the
-    // pairs' cost near the others'.
-    {sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle, 20, 12000, 2.5},
+    // pairs' cost near the others'. Its edits lie in the second half, where
+    // the passes after the anchored bound meet them first, read from the
+    // end.
+    {sorvane_test::ShapeKind::kStretchShiftedAfterTheMiddle, 20, 12000, 2},
 };
 
 // Random shapes of edits over long pairs, many seeds: the exact distance,
