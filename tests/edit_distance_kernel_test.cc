@@ -524,7 +524,7 @@ void expect_try_stops_where_the_pass_ran_on(const qorv::functor::kernel::BandOut
 }
 
 // Both sides reversed, each followed by its padding of zeros, at every
-// length around the eight bytes that the copy moves at a time, for bytes
+// length around the sixteen bytes that the copy moves at a time, for bytes
 // and for decoded units.
 template <typename Sequence, typename Text>
 void expect_sides_reversed(const Text& a, const Text& b) {

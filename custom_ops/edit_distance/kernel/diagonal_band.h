@@ -299,8 +299,8 @@ inline int diagonal_width_of_at_least(int words) {
 // diagonal_band_limit(kWords); the outcome as banded_block_distance's:
 // exact when the distance is at most `limit`. Cut off, its distance is the
 // cut-off bound that passed the limit, at most twice the limit plus one
-// once the pass has narrowed. `window(at, element)` gives the match vector of the 64
-// pattern elements from `at` (window_match.h).
+// once the pass has narrowed. `window(at, element)` gives the match vector
+// of the 64 pattern elements from `at` (window_match.h).
 //
 // With `resume.route`, at each cut-off test the limit falls to the least
 // bound the route gives through the band's rows, once that is below it,
@@ -438,9 +438,10 @@ template <int kWords, typename Unit, typename Window>
     // entering it, whose value is only an upper bound: the bits within
     // reach must lie from its top row down to above that one. Its top row
     // may be any bit, so that the words an alignment needs do not hang on
-    // where the word boundaries fall: read from either end, a pair whose
-    // alignment runs 500 diagonals off the last column's narrows to 8
-    // words, not to 9, which only the band of 16 has.
+    // where the word boundaries fall: an alignment 500 diagonals above or
+    // below the last column's, at limit 1,000, narrows to 8 words either
+    // way, where from a word boundary one of them needed 9, which only the
+    // band of 16 has.
     if (reach.highest_bit + 1 >= kRows) continue;
     const int words = diagonal_width_of_at_least(
         std::max((reach.highest_bit - reach.lowest_bit + 64) / 64, 1));

@@ -344,8 +344,8 @@ struct PassSides {
 // budget pay for it, and otherwise, kept, is no try where the bound is
 // at least kFirstBandRunsOnBelow times its limit; else once the
 // first band has failed, unless the bound that band left is exact in a
-// band the budget pays for already and that band's bound did not grow
-// mostly late (then with no gap measured). It returns the sides that the
+// band the budget pays for already; even then where that bound grew
+// mostly late, but with no gap measured. It returns the sides that the
 // passes after it read.
 // While the search aims at its upper bound, the next band is the one that
 // holds it, which is exact, once the budget pays for it, else the least
